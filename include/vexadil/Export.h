@@ -1,0 +1,3 @@
+#pragma once
+
+#define VEXADIL_API __attribute__((visibility("default")))

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <Ylm/Ref.h>
+
+/// The part of `YlmOwned` that does not depend on the class.
+class YlmOwnedBase {
+public:
+    YlmOwnedBase(const YlmOwnedBase&) = delete;
+    YlmOwnedBase& operator=(const YlmOwnedBase&) = delete;
+
+    const YlmRefBase& Ref() const { return m_child; }
+    explicit operator bool() const { return m_child.HasTarget(); }
+    /// Holds a stored index until fix-up, and acts as null meanwhile.
+    void HoldIndex(std::uint32_t index) {
+        Reset(nullptr);
+        m_child = YlmRefBase::FromIndex(index);
+    }
+
+protected:
+    YlmOwnedBase() = default;
+    YlmOwnedBase(YlmOwnedBase&& other) noexcept : m_child(std::move(other.m_child)) {}
+    YlmOwnedBase& operator=(YlmOwnedBase&& other) noexcept {
+        Replace(std::move(other.m_child));
+        return *this;
+    }
+    ~YlmOwnedBase() {
+        if (m_child.IsNotNull())
+            Ylm::Delete(m_child);
+    }
+
+    void Reset(const YlmVMeta* child) {
+        if (child)
+            child->GetIRef()->isOwned = true;
+        Replace(child);
+    }
+    void Release() {
+        if (YlmIRef* record = m_child.GetIRef())
+            record->isOwned = false;
+        m_child = YlmRefBase();
+    }
+
+private:
+    void Replace(YlmRefBase child) {
+        std::swap(m_child, child);
+        if (child.IsNotNull() && child != m_child)
+            Ylm::Delete(child);
+    }
+
+    YlmRefBase m_child;
+};
+
+/// The owning pointer to a child object. It is used like `std::unique_ptr`, but turns null when the child is deleted
+/// by someone else, so that a closing segment can destroy its objects in any order. `T` may be incomplete wherever
+/// the child is not touched.
+template <class T>
+class YlmOwned : public YlmOwnedBase {
+    static void Accept(T*);
+
+public:
+    YlmOwned() = default;
+    YlmOwned(std::nullptr_t) {}
+    explicit YlmOwned(T* child) { Reset(child); }
+    template <class Derived, class = decltype(Accept(std::declval<Derived*>()))>
+    YlmOwned(YlmOwned<Derived>&& derived) noexcept : YlmOwnedBase(std::move(derived)) {}
+    YlmOwned(YlmOwned&&) noexcept = default;
+    YlmOwned& operator=(YlmOwned&&) noexcept = default;
+
+    T* get() const { return static_cast<T*>(Ref().GetTarget()); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+
+    /// Stores the new child, then deletes the old one unless it is the same.
+    void reset(T* child = nullptr) { Reset(child); }
+    T* release() {
+        T* child = get();
+        Release();
+        return child;
+    }
+};
+
+namespace Ylm {
+
+template <class T, class... Arguments>
+YlmOwned<T> MakeOwned(YlmSegment* segment, Arguments&&... arguments) {
+    return YlmOwned<T>(New<T>(segment, std::forward<Arguments>(arguments)...));
+}
+
+/// Whether a `YlmOwned` holds the target.
+inline bool IsOwned(const YlmRefBase& reference) {
+    return reference.HasTarget() && reference.GetIRef()->isOwned;
+}
+
+} // namespace Ylm

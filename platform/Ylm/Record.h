@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Hqx/Guid.h>
+
+#include <cstdint>
+
+class YlmMetaType;
+class YlmSegment;
+class YlmVMeta;
+
+enum class YlmTargetState : std::uint8_t {
+    kLive,
+    kDeleted,
+    kUnloaded,   ///< Exists, but is not in memory.
+    kUnresolved, ///< A template that nobody could supply.
+    kBogus,      ///< In another segment, which was not there when the reference was loaded.
+};
+
+/// The identity of an object. It is shared by all references to the object and outlives it.
+/// Only the platform touches the fields.
+struct VEXADIL_PLATFORM_API YlmIRef {
+    YlmVMeta* object = nullptr; ///< Null unless the state is live.
+    std::uint32_t useCount = 1;
+    YlmTargetState state = YlmTargetState::kLive;
+    std::uint8_t storageKind = 0;
+    bool isDying : 1 = false;    ///< `Ylm::Delete` has taken the object in hand.
+    bool isOwned : 1 = false;    ///< A `YlmOwned` holds the object.
+    bool isObserved : 1 = false; ///< The notifier may know the object as a subject.
+    std::uint64_t serial = 0;    ///< Counts creations from 1 and is never reused.
+    YlmMetaType* meta = nullptr; ///< As given to `operator new`.
+    YlmSegment* segment = nullptr;
+    std::uint32_t id = 0;        ///< Names the object within its segment, across save and load.
+    YlmIRef* previous = nullptr; ///< The neighbours in the segment's order of creation.
+    YlmIRef* next = nullptr;
+
+    static YlmIRef* Make();
+    void Release() {
+        if (--useCount == 0)
+            Free();
+    }
+
+private:
+    void Free();
+};
+
+/// The record of a target that never was in memory. It remembers the target's name, so that saving loses nothing.
+struct YlmAbsentIRef : YlmIRef {
+    HqxGUID guid; ///< Of the template, or of the segment in which `id` counts.
+};

@@ -1,0 +1,107 @@
+#include <Ylm/Ref.h>
+
+#include <Hqx/ScopedValue.h>
+#include <Os/Immortal.h>
+
+#include <vector>
+
+namespace {
+
+std::uint64_t lastSerial = 0;
+
+bool IsAbsent(const YlmIRef& record) {
+    return record.state != YlmTargetState::kLive && record.state != YlmTargetState::kDeleted;
+}
+
+#ifdef VEXADIL_SANITIZE
+
+// Straight from the heap, so that the sanitizers see a leaked or stale record.
+YlmIRef* TakeRecord() {
+    return new YlmIRef;
+}
+
+void GiveBack(YlmIRef* record) {
+    delete record;
+}
+
+#else
+
+// Records come in blocks, which keeps those of neighbouring objects in neighbouring cache lines.
+constexpr std::size_t kRecordsPerBlock = 1024;
+YlmIRef* freeRecords = nullptr;
+
+void GiveBack(YlmIRef* record) {
+    record->next = std::exchange(freeRecords, record);
+}
+
+YlmIRef* TakeRecord() {
+    if (!freeRecords) {
+        auto& block = Os::Immortal<std::vector<std::vector<YlmIRef>>>().emplace_back(kRecordsPerBlock);
+        for (auto record = block.rbegin(); record != block.rend(); ++record)
+            GiveBack(&*record);
+    }
+    YlmIRef* record = std::exchange(freeRecords, freeRecords->next);
+    *record = YlmIRef();
+    return record;
+}
+
+#endif
+
+constexpr int kMaxDeletionDepth = 128;
+int deletionDepth = 0;
+
+struct Postponed {
+    std::vector<YlmRefBase> deletions;
+};
+
+} // namespace
+
+YlmIRef* YlmIRef::Make() {
+    YlmIRef* record = TakeRecord();
+    record->serial = ++lastSerial;
+    return record;
+}
+
+void YlmIRef::Free() {
+    if (IsAbsent(*this))
+        delete static_cast<YlmAbsentIRef*>(this);
+    else
+        GiveBack(this);
+}
+
+YlmRefBase YlmRefBase::MakeAbsent(YlmTargetState state, const HqxGUID& guid, std::uint32_t id) {
+    auto* record = new YlmAbsentIRef;
+    record->state = state;
+    if (!IsAbsent(*record))
+        record->state = YlmTargetState::kBogus;
+    record->useCount = 0;
+    record->serial = ++lastSerial;
+    record->id = id;
+    record->guid = guid;
+    return FromIRef(record);
+}
+
+HqxGUID YlmRefBase::AbsentGuid() const {
+    return IsNotNull() && IsAbsent(Record()) ? static_cast<const YlmAbsentIRef&>(Record()).guid : HqxGUID();
+}
+
+bool Ylm::Delete(const YlmRefBase& reference) {
+    YlmVMeta* object = reference.GetTarget();
+    if (!object || object->GetIRef()->isDying)
+        return false;
+    object->GetIRef()->isDying = true;
+
+    std::vector<YlmRefBase>& postponed = Os::Immortal<Postponed>().deletions;
+    if (deletionDepth == kMaxDeletionDepth) {
+        postponed.push_back(reference);
+        return true;
+    }
+    const HqxScopedValue depth(deletionDepth, deletionDepth + 1);
+    delete object;
+    while (deletionDepth == 1 && !postponed.empty()) {
+        const YlmRefBase next = std::move(postponed.back());
+        postponed.pop_back();
+        delete next.GetTarget();
+    }
+    return true;
+}

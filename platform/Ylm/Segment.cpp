@@ -1,0 +1,93 @@
+#include <Ylm/Segment.h>
+
+#include <Hqx/ScopedValue.h>
+#include <Os/Immortal.h>
+
+#include <algorithm>
+
+namespace {
+
+struct OpenSegments {
+    std::vector<YlmSegment*> oldestFirst;
+};
+
+struct SharedSegments {
+    YlmSegment transient[2] = {YlmSegment(L"Transient0", YlmSegment::Kind::kTransient),
+                               YlmSegment(L"Transient1", YlmSegment::Kind::kTransient)};
+    YlmSegment templates{L"Templates", YlmSegment::Kind::kTemplates};
+};
+
+} // namespace
+
+YlmSegment::YlmSegment(std::wstring name, Kind kind)
+    : m_name(std::move(name)), m_kind(kind), m_isEventSource(kind == Kind::kDocument),
+      m_isTransacting(kind == Kind::kDocument) {
+    Os::Immortal<OpenSegments>().oldestFirst.push_back(this);
+}
+
+YlmSegment::~YlmSegment() {
+    Clear();
+    std::erase(Os::Immortal<OpenSegments>().oldestFirst, this);
+    // What is left is in the middle of its own destruction.
+    while (m_first)
+        Leave(*m_first);
+}
+
+void YlmSegment::Clear() {
+    const HqxScopedValue closing(m_isClosing, true);
+    const HqxScopedValue muted(m_isEventMuted, true);
+    for (const YlmIRef* record = m_first; record;)
+        record = Ylm::Delete(record->object) ? m_first : record->next;
+}
+
+YlmSegment* YlmSegment::Find(const HqxGUID& guid, const YlmDatabase* database) {
+    YlmSegment* best = nullptr;
+    for (YlmSegment* segment : Os::Immortal<OpenSegments>().oldestFirst) {
+        if (segment->m_guid == guid && (!best || best->m_database != database || segment->m_database == database))
+            best = segment;
+    }
+    return best;
+}
+
+void YlmSegment::Enter(YlmIRef& record) {
+    record.segment = this;
+    record.id = ++m_lastId;
+    record.previous = m_last;
+    (m_last ? m_last->next : m_first) = &record;
+    m_last = &record;
+    ++m_objectCount;
+}
+
+void YlmSegment::Leave(YlmIRef& record) {
+    (record.previous ? record.previous->next : m_first) = record.next;
+    (record.next ? record.next->previous : m_last) = record.previous;
+    record.segment = nullptr;
+    --m_objectCount;
+}
+
+YlmDatabase::~YlmDatabase() {
+    while (!m_segments.empty())
+        CloseSegment(m_segments.back().get());
+}
+
+YlmSegment* YlmDatabase::CreateSegment(std::wstring name) {
+    YlmSegment* segment = m_segments.emplace_back(std::make_unique<YlmSegment>(std::move(name))).get();
+    segment->m_database = this;
+    return segment;
+}
+
+void YlmDatabase::CloseSegment(YlmSegment* segment) {
+    const auto found = std::ranges::find(m_segments, segment, &std::unique_ptr<YlmSegment>::get);
+    if (found == m_segments.end())
+        return;
+    const std::unique_ptr<YlmSegment> closing = std::move(*found);
+    m_segments.erase(found);
+}
+
+YlmSegment* Ylm::TransientSegment(int kind) {
+    return &Os::Immortal<SharedSegments>().transient[kind != 0];
+}
+
+YlmSegment* Ylm::TemplateSegment() {
+    return &Os::Immortal<SharedSegments>().templates;
+}

@@ -1,0 +1,138 @@
+#include <Ylm/Stream.h>
+
+#include <Hqx/String.h>
+#include <Ylm/Segment.h>
+#include <Ylm/Template.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char32_t kFirstHighSurrogate = 0xD800;
+constexpr char32_t kFirstLowSurrogate = 0xDC00;
+constexpr char32_t kFirstPaired = 0x10000;
+constexpr char32_t kLastCharacter = 0x10FFFF;
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool NeedsPair(char32_t c) {
+    return c >= kFirstPaired && c <= kLastCharacter;
+}
+
+bool IsSurrogate(char32_t unit, char32_t first) {
+    return (unit & ~char32_t{0x3FF}) == first;
+}
+
+[[noreturn]] void RefuseDirection() {
+    HqxException::Throw(HqxError(kYlmMisuse, "Ylm/Stream", 1), "a stream was used in the wrong direction");
+}
+
+} // namespace
+
+void YlmMetaContext::Fail(const std::string& problem) const {
+    std::string where;
+    if (m_objectIndex != 0) {
+        where = "object " + std::to_string(m_objectIndex);
+        where += m_level ? ", " + Hqx::MakeNarrowString(m_level->GetName()) + ": " : ": ";
+    }
+    HqxException::Throw(HqxError(kYlmDamagedStream, "Ylm/Stream", 2), where + problem);
+}
+
+YlmVMeta* YlmMetaContext::Claim(const YlmRefBase& holder) {
+    const std::uint32_t index = holder.GetTargetIndex();
+    if (m_owners.at(index) != 0)
+        Fail("an owning pointer names an object that is not its to own");
+    m_owners[index] = m_objectIndex;
+    return m_addresses[index].GetTarget();
+}
+
+void YlmStream::Write(const std::wstring& text) {
+    Put(YlmTokenKind::kText);
+    Put(static_cast<std::uint32_t>(text.size() + std::ranges::count_if(text, NeedsPair)));
+    for (const char32_t c : text) {
+        if (NeedsPair(c)) {
+            Put(static_cast<char16_t>(kFirstHighSurrogate + ((c - kFirstPaired) >> 10)));
+            Put(static_cast<char16_t>(kFirstLowSurrogate + (c & 0x3FF)));
+        } else {
+            Put(c > kLastCharacter ? kReplacement : static_cast<char16_t>(c));
+        }
+    }
+}
+
+void YlmStream::Read(std::wstring& text) {
+    Expect(YlmTokenKind::kText);
+    const std::uint32_t units = CheckCount(Take<std::uint32_t>());
+    text.clear();
+    text.reserve(units);
+    for (std::uint32_t i = 0; i < units; ++i) {
+        const char32_t unit = Take<char16_t>();
+        if (IsSurrogate(unit, kFirstLowSurrogate) && !text.empty() && IsSurrogate(text.back(), kFirstHighSurrogate))
+            text.back() = static_cast<wchar_t>(kFirstPaired + ((text.back() & 0x3FF) << 10 | (unit & 0x3FF)));
+        else
+            text += static_cast<wchar_t>(unit);
+    }
+}
+
+void YlmStream::Write(const std::string& text) {
+    Put(YlmTokenKind::kNarrowText);
+    Put(static_cast<std::uint32_t>(text.size()));
+    for (const char c : text)
+        Put(c);
+}
+
+void YlmStream::Read(std::string& text) {
+    Expect(YlmTokenKind::kNarrowText);
+    text.clear();
+    for (auto length = Take<std::uint32_t>(); length > 0; --length)
+        text += Take<char>();
+}
+
+void YlmStream::Write(const HqxGUID& guid) {
+    Put(YlmTokenKind::kGuid);
+    Put(guid.High());
+    Put(guid.Low());
+}
+
+void YlmStream::Read(HqxGUID& guid) {
+    Expect(YlmTokenKind::kGuid);
+    const auto high = Take<std::uint64_t>();
+    guid = HqxGUID::FromHalves(high, Take<std::uint64_t>());
+}
+
+void YlmStream::Write(const YlmTemplateRef& reference) {
+    // A template that lies elsewhere is found again by its GUID.
+    const HqxGUID guid = Ylm::SegmentOf(reference) == m_segment ? HqxGUID() : reference.GetGuid();
+    if (guid.IsNull())
+        Write(static_cast<const YlmRefBase&>(reference));
+    else
+        Write(guid);
+}
+
+void YlmStream::Read(YlmTemplateRef& reference) {
+    if (!m_input.empty() && YlmTokenKind{m_input.front()} == YlmTokenKind::kGuid)
+        ResolveLater(reference, 0, Read<HqxGUID>());
+    else
+        ResolveLater(reference, ReadIndex(), HqxGUID());
+}
+
+std::uint32_t YlmStream::CheckCount(std::int64_t count) const {
+    // No value takes less than two bytes.
+    if (count < 0 || count > static_cast<std::int64_t>(m_input.size() / 2))
+        Fail("a count of " + std::to_string(count) + " does not fit the remaining data");
+    return static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t YlmStream::ReadIndex() {
+    Expect(YlmTokenKind::kIndex);
+    const auto index = Take<std::uint32_t>();
+    if (index != 0 && index >= m_context.GetAddrVector().size())
+        Fail("the object index " + std::to_string(index) + " is out of range");
+    return index;
+}
+
+std::uint32_t YlmStream::IndexOf(const YlmRefBase&, bool) {
+    RefuseDirection();
+}
+
+void YlmStream::ResolveLater(YlmTemplateRef&, std::uint32_t, const HqxGUID&) {
+    RefuseDirection();
+}

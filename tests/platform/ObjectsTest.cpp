@@ -1,0 +1,124 @@
+#include <support/Host.h>
+
+#include <Hqx/String.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+struct Side {
+    virtual ~Side() = default;
+};
+
+struct Thing : YlmIDed {
+    YLM_DECLARE_CLASS(Thing, YlmIDed)
+
+    explicit Thing(int* deaths = nullptr) : deaths(deaths) {}
+    ~Thing() override {
+        if (deaths && YlmRef<Thing>(this).HasTarget())
+            ++*deaths;
+    }
+
+    int* deaths = nullptr;
+    YlmSegment* segmentAtBirth = Ylm::SegmentOf(this);
+    YlmMetaType* metaAtBirth = Ylm::MetaTypeOf(this);
+    YlmOwned<Thing> child;
+};
+REGISTER_TEST_CLASS(Thing);
+
+struct Special : Side, Thing {
+    YLM_DECLARE_CLASS(Special, Thing)
+
+    explicit Special(Thing* = nullptr) {}
+};
+REGISTER_TEST_CLASS(Special);
+
+using Objects = DocumentTest;
+
+TEST_F(Objects, AReferenceOutlivesItsTarget) {
+    const YlmRef<Thing> first = Make<Thing>(), second = Make<Special>();
+    const std::uint32_t hash = first.HashVal(1000);
+    delete first.GetTarget();
+    const YlmRef<Thing> later = Make<Thing>();
+
+    EXPECT_TRUE(first.IsTargetDeleted() && first.IsNotNull() && !first.HasTarget());
+    EXPECT_EQ(first.HashVal(1000), hash);
+    EXPECT_TRUE(YlmRefBase() < first && first < second && second < later);
+    EXPECT_NE(first, later);
+    EXPECT_EQ(YlmRef<YlmIDed>(first), first);
+    EXPECT_TRUE(YlmRef<Thing>::DownCastFrom(first).IsNull());
+    EXPECT_TRUE(YlmRef<Special>::DownCastFrom(later).IsNull());
+    EXPECT_EQ(YlmRef<Side>::DownCastFrom(second).GetTarget(), Ylm::Cast<Special>(second));
+}
+
+TEST_F(Objects, KnowTheirSegmentAndClassWhileTheyAreConstructed) {
+    YlmSegment other(L"Other");
+    const Special* outer = new (YlmMeta<Special>::Get(), segment) Special(Ylm::New<Thing>(&other));
+    EXPECT_EQ(outer->segmentAtBirth, segment);
+    EXPECT_EQ(outer->metaAtBirth, YlmMeta<Special>::Get());
+    EXPECT_EQ(Ylm::InterfaceSet(outer), database.Interfaces());
+    EXPECT_EQ(Thing().segmentAtBirth, nullptr);
+}
+
+TEST_F(Objects, ClosingASegmentDestroysEachOnceWhoeverOwnsWhom) {
+    int deaths = 0;
+    const YlmRef<Thing> a = Make<Thing>(&deaths), b = Make<Thing>(&deaths), c = Make<Thing>(&deaths);
+    b->child.reset(a.GetTarget());
+    Make<Thing>(&deaths)->child.reset(Make<Thing>(&deaths).GetTarget());
+    c->child.reset(c.GetTarget());
+    Thing* last = a.GetTarget();
+    for (int i = 0; i < 100000; ++i, last = last->child.get())
+        last->child = Ylm::MakeOwned<Thing>(segment, &deaths);
+    segment->Clear();
+    EXPECT_EQ(deaths, 100005);
+    EXPECT_EQ(segment->LiveObjectCount(), 0u);
+}
+
+TEST_F(Objects, ObserversHearTheirEventsAndPhasesThroughAnyBase) {
+    const YlmRef<Special> subject = Make<Special>();
+    EventLog all(static_cast<Side*>(subject.GetTarget()));
+    EventLog some(subject, YlmEventBit(0) | YlmEventBit(1), YlmTiming::kAfterOnly);
+    const EventLog copy = some;
+    for (const std::uint32_t number : {1, 2}) {
+        const YlmEvent event(subject, number);
+        const YlmNotifyOf scope(event);
+    }
+    EXPECT_THAT(all.heard, ElementsAre("1<", "1>", "2<", "2>"));
+    EXPECT_THAT(some.heard, ElementsAre("1>"));
+    EXPECT_EQ(copy.heard, some.heard);
+
+    const YlmSubject address = subject;
+    delete subject.GetTarget();
+    EXPECT_FALSE(all.HasSubject(address));
+}
+
+TEST_F(Objects, AnObserverMayDestroyAnotherDuringDelivery) {
+    EventLog first(nullptr);
+    auto second = std::make_unique<EventLog>(nullptr);
+    EventLog third(nullptr);
+    first.onEvent = [&](const YlmEvent&) {
+        second.reset();
+        YlmNotifier::EraseObserverOf(nullptr, &first);
+    };
+    YlmNotifier::NotifyOf(YlmEvent(nullptr, 7), kYlmBefore);
+    YlmNotifier::NotifyOf(YlmEvent(nullptr, 7), kYlmAfter);
+    EXPECT_THAT(first.heard, ElementsAre("7<"));
+    EXPECT_THAT(third.heard, ElementsAre("7<", "7>"));
+}
+
+TEST(Results, TellErrorsFromInformationAndRecordTheLastError) {
+    const HqxResult error = HqxErrorN(HqxError(0xE01300D0, "Here", 12), {L"d0"});
+    const HqxResult information = HqxResultCode(0x201300D3);
+    EXPECT_TRUE(error.IsError() && !error.IsOk() && !error.IsWarning());
+    EXPECT_TRUE(!information.IsError() && !information.IsOk() && information.IsWarning());
+    EXPECT_EQ(HqxResult::GetCurrentResult().Line(), 12);
+    EXPECT_THAT(HqxResult::GetCurrentResult().Arguments(), ElementsAre(L"d0"));
+}
+
+TEST(Strings, ConvertAsUtf8AndReplaceWhatIsNot) {
+    EXPECT_EQ(Hqx::MakeNarrowString(L"a\u00E9\u20AC\U0001F600"), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(Hqx::MakeWideString("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), L"a\u00E9\u20AC\U0001F600");
+    EXPECT_EQ(Hqx::MakeWideString("\xC0\xAF|\xED\xA0\x80|\xE2\x82"), L"\uFFFD|\uFFFD|\uFFFD");
+}
+
+} // namespace
