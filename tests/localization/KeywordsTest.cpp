@@ -61,7 +61,8 @@ TEST(Keywords, AreFoundByTrimmedTextLastRecordFirst) {
 }
 
 TEST(Keywords, FollowTheLanguageNumberReadOnce) {
-    const std::pair<std::string, const wchar_t*> cases[] = {{"2", L"Zeile"}, {"14", L"Linha"}, {"15", L"Row"}, {"-1", L"Row"}};
+    const std::pair<std::string, const wchar_t*> cases[] = {
+        {"2", L"Zeile"}, {"14", L"Linha"}, {"15", L"Row"}, {"-1", L"Row"}};
     for (const auto& language : cases) {
         InFreshProcess([&] {
             Os::DataFileHandle texts = Os::ParseDataFile("0x601301FE \"" + language.first + '"');

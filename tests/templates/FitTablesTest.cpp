@@ -74,7 +74,8 @@ TEST(FitTables, GradesAndDeviationsGrowWithSizeAndGrade) {
             EXPECT_TRUE(inOrder(smaller[column], grades[column]) && inOrder(grades[column - 1], grades[column])) << row;
         for (std::size_t column = 0; column < Tables::m_ShaftDesignations.size(); ++column) {
             const char* key = Tables::m_ShaftDesignations[column];
-            EXPECT_TRUE(*key == 'k' || inOrder(Tables::m_ShaftTable[row - 1][column], Tables::m_ShaftTable[row][column]))
+            EXPECT_TRUE(*key == 'k' ||
+                        inOrder(Tables::m_ShaftTable[row - 1][column], Tables::m_ShaftTable[row][column]))
                 << key << " in row " << row;
         }
     }

@@ -3,7 +3,19 @@
 namespace {
 
 /// The order of the texts in each row.
-constexpr CwxManager::Language kLanguages[] = {CwxManager::kEnglish, CwxManager::kTraditionalChinese, CwxManager::kSimplifiedChinese, CwxManager::kCzech, CwxManager::kGerman, CwxManager::kSpanish, CwxManager::kFrench, CwxManager::kItalian, CwxManager::kJapanese, CwxManager::kKorean, CwxManager::kPolish, CwxManager::kPortuguese, CwxManager::kRussian};
+constexpr CwxManager::Language kLanguages[] = {CwxManager::kEnglish,
+                                               CwxManager::kTraditionalChinese,
+                                               CwxManager::kSimplifiedChinese,
+                                               CwxManager::kCzech,
+                                               CwxManager::kGerman,
+                                               CwxManager::kSpanish,
+                                               CwxManager::kFrench,
+                                               CwxManager::kItalian,
+                                               CwxManager::kJapanese,
+                                               CwxManager::kKorean,
+                                               CwxManager::kPolish,
+                                               CwxManager::kPortuguese,
+                                               CwxManager::kRussian};
 
 // clang-format off
 constexpr CwxKeyword<std::size(kLanguages)> kKeywords[] = {

@@ -83,9 +83,21 @@ bool CwxManager::_KeyWordMatchesStringId(std::uint32_t group, const std::wstring
 }
 
 std::uint32_t CwxManager::CurrentLanguage() {
-    static constexpr Language kByNumber[] = {kEnglish,  kEnglish,   kGerman,             kFrench,            kSpanish,
-                                             kItalian,  kHungarian, kCzech,              kPolish,            kRussian,
-                                             kJapanese, kKorean,    kTraditionalChinese, kSimplifiedChinese, kPortuguese};
+    static constexpr Language kByNumber[] = {kEnglish,
+                                             kEnglish,
+                                             kGerman,
+                                             kFrench,
+                                             kSpanish,
+                                             kItalian,
+                                             kHungarian,
+                                             kCzech,
+                                             kPolish,
+                                             kRussian,
+                                             kJapanese,
+                                             kKorean,
+                                             kTraditionalChinese,
+                                             kSimplifiedChinese,
+                                             kPortuguese};
     static const long number = std::wcstol(Hqx::LoadHqxMessage(kLanguageNumberMessage).c_str(), nullptr, 10);
     return number >= 0 && number < std::ssize(kByNumber) ? kByNumber[number] : kEnglish;
 }

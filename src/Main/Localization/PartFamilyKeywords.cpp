@@ -3,7 +3,11 @@
 namespace {
 
 /// The order of the texts in each row.
-constexpr CwxManager::Language kLanguages[] = {CwxManager::kEnglish, CwxManager::kGerman, CwxManager::kFrench, CwxManager::kSpanish, CwxManager::kItalian, CwxManager::kHungarian, CwxManager::kCzech, CwxManager::kPolish, CwxManager::kRussian, CwxManager::kJapanese, CwxManager::kKorean, CwxManager::kTraditionalChinese, CwxManager::kSimplifiedChinese, CwxManager::kPortuguese};
+constexpr CwxManager::Language kLanguages[] = {
+    CwxManager::kEnglish,           CwxManager::kGerman,    CwxManager::kFrench, CwxManager::kSpanish,
+    CwxManager::kItalian,           CwxManager::kHungarian, CwxManager::kCzech,  CwxManager::kPolish,
+    CwxManager::kRussian,           CwxManager::kJapanese,  CwxManager::kKorean, CwxManager::kTraditionalChinese,
+    CwxManager::kSimplifiedChinese, CwxManager::kPortuguese};
 
 // clang-format off
 constexpr CwxKeyword<std::size(kLanguages)> kKeywords[] = {

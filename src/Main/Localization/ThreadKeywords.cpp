@@ -3,7 +3,9 @@
 namespace {
 
 /// The order of the texts in each row.
-constexpr CwxManager::Language kLanguages[] = {CwxManager::kEnglish, CwxManager::kGerman, CwxManager::kFrench, CwxManager::kSpanish, CwxManager::kItalian, CwxManager::kHungarian, CwxManager::kCzech, CwxManager::kPolish, CwxManager::kRussian};
+constexpr CwxManager::Language kLanguages[] = {CwxManager::kEnglish, CwxManager::kGerman,  CwxManager::kFrench,
+                                               CwxManager::kSpanish, CwxManager::kItalian, CwxManager::kHungarian,
+                                               CwxManager::kCzech,   CwxManager::kPolish,  CwxManager::kRussian};
 
 // clang-format off
 constexpr CwxKeyword<std::size(kLanguages)> kKeywords[] = {

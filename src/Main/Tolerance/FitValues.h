@@ -8,7 +8,7 @@
 
 namespace FitValues {
 
-/// No value. It stands apart from every real cell, which may well be 999 here.
+/// No value.
 constexpr double X = 1e9;
 
 template <std::size_t Columns>
