@@ -1,0 +1,60 @@
+#include <vexadil/debug/NodeDebug.h>
+
+#include <Main/Debug/NodeDescription.h>
+
+#include <Os/TemporaryFile.h>
+
+using namespace KZxDebug;
+
+namespace {
+
+constexpr std::size_t kTemplateNameBytes = 31;
+
+/// For element text and attribute values. What XML cannot hold at all becomes U+FFFD.
+std::string Escaped(const std::string& text) {
+    std::wstring escaped;
+    for (const wchar_t c : Hqx::MakeWideString(text)) {
+        if (std::wstring_view(L"<>&\"\t\n\r").find(c) != std::wstring_view::npos)
+            escaped += L"&#" + std::to_wstring(c) + L';';
+        else
+            escaped += c < L' ' || c == 0xFFFE || c == 0xFFFF ? L'\uFFFD' : c;
+    }
+    return Hqx::MakeNarrowString(escaped);
+}
+
+std::string KZxNodeUtilXmlNodeText(const KZxNode& node) {
+    std::string attribute;
+    if (const auto* instance = Ylm::Cast<KZxInstance>(&node)) {
+        const YlmRef<KZxTemplate> source = instance->GetTemplate();
+        attribute = source.HasTarget() ? " template=\"" + Escaped(ShortName(*source, kTemplateNameBytes)) + '"'
+                                       : " unloaded=\"true\"";
+    }
+    return "<Node><Id>" + std::to_string(PrintedId(node)) + "</Id><Class" + attribute + '>' + Escaped(ClassName(node)) +
+           "</Class></Node>";
+}
+
+/// Empty when there are none.
+std::string NeighboursElement(const std::string& tag, const KZxNodeSet& neighbours) {
+    std::string lines;
+    for (const YlmRef<KZxNode>& node : neighbours) {
+        if (node.HasTarget())
+            lines += "\t\t\t" + KZxNodeUtilXmlNodeText(*node) + '\n';
+    }
+    return lines.empty() ? lines : "\t\t<" + tag + ">\n" + lines + "\t\t</" + tag + ">\n";
+}
+
+} // namespace
+
+std::string KZxNodeUtilXmlGenFragmentNodes(const YlmRef<KZxFragment>& fragment) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Fragment>\n";
+    // A copy, because bringing the maps up to date may add solvers.
+    for (const YlmRef<KZxNode>& node : fragment.HasTarget() ? fragment->GetNodes() : KZxNodes()) {
+        if (!node.HasTarget())
+            continue;
+        xml += "\n\t<FragmentNode>\n\t\t" + KZxNodeUtilXmlNodeText(*node) + '\n';
+        xml += NeighboursElement("PredecessorNodes", NeighboursOf(*fragment, node, Direction::kPredecessors));
+        xml += NeighboursElement("SuccessorNodes", NeighboursOf(*fragment, node, Direction::kSuccessors));
+        xml += "\t</FragmentNode>\n";
+    }
+    return Os::WriteTemporaryFile("fragmentNodes.xml", xml + "</Fragment>\n");
+}

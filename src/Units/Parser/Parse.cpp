@@ -1,0 +1,177 @@
+// The parser's entry points.
+
+#include <vexadil/parser/EquationParser.h>
+
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/graph/Fragment.h>
+#include <vexadil/units/Catalogue.h>
+#include <vexadil/units/ParserUtil.h>
+#include <vexadil/units/UnitManager.h>
+
+#include <Units/Parser/Dimension.h>
+#include <Units/Parser/Grammar.h>
+
+#include <Hqx/ScopedValue.h>
+
+using Token = KZxExprToken;
+
+/// The tokens of one parse. Reporting the outcome hands them to the result, if that keeps them.
+class KZxTokenizedText {
+public:
+    explicit KZxTokenizedText(const std::wstring& text)
+        : m_chain(KZxUnitEquationParser::Tokenizer(text)), m_pastEnd(static_cast<int>(text.size()) + 1) {}
+
+    Token* Begin() const { return m_chain.Head(); }
+    Token* First() const { return Begin()->next; }
+
+    /// Each returns the status.
+    int Report(KZxParserResult& result, int status, int start = 0, int end = 0) {
+        result.m_start = start;
+        result.m_end = end;
+        if (result.m_keepTokens)
+            result.m_tokens = std::move(m_chain);
+        return status;
+    }
+    int ReportEmpty(KZxParserResult& result) { return Report(result, 0, 0, m_pastEnd); }
+    int ReportBad(KZxParserResult& result, const Token& bad) {
+        return Report(result, 0, bad.start + 1, bad.type == Token::Error ? m_pastEnd : bad.end + 1);
+    }
+
+private:
+    KZxExprTokenLifetime m_chain;
+    int m_pastEnd = 0;
+};
+
+namespace {
+
+bool IsNewName(const std::wstring& text) {
+    using Util = KZxUnitParserUtil;
+    return !Util::InvalidNameCharsInStr(text, false) && !Util::IsValidConstantStr(text) &&
+           !Util::IsValidFunctionStr(text) && !Util::IsValidUnitStr(text);
+}
+
+bool StartsWithNewName(const Token& first) {
+    return first.next && first.next->type == Token::Equals && IsNewName(first.text);
+}
+
+/// The token before the expression proper, after any leading "=" or "name =".
+Token* SkipAssignment(Token* begin, bool allowNewName) {
+    if (allowNewName && StartsWithNewName(*begin->next))
+        delete std::exchange(begin->next, begin->next->next);
+    return begin->next->type == Token::Equals ? begin->next : begin;
+}
+
+/// Tries ever bolder readings of the numbers written without a unit, until the tree has the expected unit.
+void ReconcileUnits(KZxExprTree*& tree, KZxUnitComplex* expectedUnit, YlmSegment* segment,
+                    const KZxUnitContext& context) {
+    const KZxDimension expected(*expectedUnit, context.TransientSegment());
+    const auto agrees = [&] { return KZxDimension(*tree, context.TransientSegment()).AgreesWith(expected); };
+    if (agrees())
+        return;
+
+    KZxPostParseCtx analysis{segment, &context, expectedUnit, nullptr, context.Manager().GetTarget()};
+    tree->PostParseAnalysis(analysis);
+    if (agrees())
+        return;
+
+    const KZxUnitComplex unitless(KZxUnitConstant(), true);
+    analysis.replacementUnit = &unitless;
+    tree->PostParseAnalysis(analysis);
+
+    const KZxExpressionModificationFunctionCtx* modification = context.ExprModFnCtx();
+    if (!modification || !modification->function || agrees())
+        return;
+    analysis.stripAnglesInTrig = true;
+    tree->PostParseAnalysis(analysis);
+    modification->function(tree, modification->data, expectedUnit);
+}
+
+bool IsDecimalNumber(const Token& token) {
+    return token.type == Token::Number && token.valueFormat == KZxUnit::kDecimalLength;
+}
+
+} // namespace
+
+bool KZxUnitEquationParser::m_bReparsing = false;
+
+int KZxUnitEquationParser::ParseExpression(const YlmRef<KZxFragment>& fragment, const std::wstring& text,
+                                           KZxExprTree*& tree, KZxUnitComplex* expectedUnit, KZxParserResult& result,
+                                           const KZxUnitContext& context, bool allowNewName) {
+    KZxTokenizedText tokens(text);
+    Token* anchor = SkipAssignment(tokens.Begin(), allowNewName);
+    if (anchor->next->type == Token::End)
+        return tokens.ReportEmpty(result);
+
+    YlmSegment* segment = fragment.HasTarget() ? Ylm::SegmentOf(fragment) : context.TransientSegment();
+    KZxExpressionGrammar grammar(segment, fragment.GetTarget(), context, anchor);
+    tree = grammar.ParseAdditive(anchor->next, *expectedUnit).root.release();
+    if (!tree || !grammar.IsComplete())
+        return tokens.ReportBad(result, grammar.BadToken());
+    ReconcileUnits(tree, expectedUnit, segment, context);
+
+    // The host edits a curve equation in its printed form, so that form must parse too.
+    int status = 1;
+    if (tree && context.EquationType() == KZxUnitContext::kCurveEquation && !m_bReparsing) {
+        const HqxScopedValue reparsing(m_bReparsing, true);
+        KZxExprTree* again = nullptr;
+        const HqxScopeExit discard([&again] { delete again; });
+        if (std::wstring printed; tree->ReconstructString(context, printed))
+            status = ParseExpression(fragment, printed, again, expectedUnit, result, context, allowNewName);
+    }
+    return tokens.Report(result, status);
+}
+
+int KZxUnitEquationParser::ParseNewNameInExpression(const YlmRef<KZxFragment>&, const std::wstring& text,
+                                                    std::wstring& name, const KZxUnitContext&) {
+    const KZxTokenizedText tokens(text);
+    if (!StartsWithNewName(*tokens.First()))
+        return 0;
+    name = tokens.First()->text;
+    return 1;
+}
+
+int KZxUnitEquationParser::ParseSimpleExpression(const std::wstring& text, KZxExprTree*& tree, KZxUnitComplex* unit,
+                                                 KZxParserResult& result, YlmSegment* segment) {
+    KZxTokenizedText tokens(text);
+    if (tokens.First()->type == Token::End)
+        return 0;
+    const bool isNegative = tokens.First()->type == Token::Minus;
+    Token* number = isNegative ? tokens.First()->next : tokens.First();
+    if (number->type != Token::Number)
+        return tokens.Report(result, 0);
+
+    double value = isNegative ? -number->value : number->value;
+    Token* rest = number->next;
+    if (IsDecimalNumber(*number) && rest->type == Token::Div && IsDecimalNumber(*rest->next)) {
+        if (rest->next->value == 0.0)
+            return tokens.ReportBad(result, *rest->next);
+        value /= rest->next->value;
+        rest = rest->next->next;
+    }
+
+    const KZxUnitContext& context = KZxUnitContext::WithoutDocument();
+    KZxUnitGrammar grammar(segment, nullptr, context, number);
+    KZxUnitGrammar::Unit written;
+    if (rest->type != Token::End && !(grammar.ParseUnitExpression(rest, written) && grammar.IsComplete()))
+        return tokens.ReportBad(result, grammar.BadToken());
+    if (written)
+        unit = written.get();
+    auto* leaf = Ylm::New<KZxExprNumeric>(segment, unit, unit->CoreEvaluate(context, value), number->precision);
+    leaf->SetAutoUnit(!written);
+    tree = leaf;
+    return tokens.Report(result, 1);
+}
+
+int KZxUnitEquationParser::ParseUnit(YlmSegment* segment, const std::wstring& text, KZxUnitComplex*& unit,
+                                     KZxParserResult& result, const KZxUnitContext& context) {
+    KZxTokenizedText tokens(text);
+    if (tokens.First()->type == Token::End)
+        return tokens.ReportEmpty(result);
+
+    KZxUnitGrammar grammar(segment, nullptr, context, tokens.Begin());
+    KZxUnitGrammar::Unit product(unit);
+    const HqxScopeExit handOver([&] { unit = product.release(); });
+    if (!grammar.ParseUnitExpression(tokens.First(), product) || !grammar.IsComplete())
+        return tokens.ReportBad(result, grammar.BadToken());
+    return tokens.Report(result, 1);
+}

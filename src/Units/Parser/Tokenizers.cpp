@@ -1,0 +1,276 @@
+#include <vexadil/parser/EquationParser.h>
+#include <vexadil/parser/Token.h>
+#include <vexadil/units/ParserUtil.h>
+
+#include <Os/FloatFaults.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace {
+
+using Parser = KZxUnitEquationParser;
+
+constexpr wchar_t kInchCharacter = L'"';
+constexpr wchar_t kFootCharacter = L'\'';
+constexpr HqxStringResource kInchWords[] = {HqxStringResource(0x603502AC), HqxStringResource(0x603502AD)};
+constexpr HqxStringResource kDegreeWords[] = {HqxStringResource(0x603502DC), HqxStringResource(0x603502DD),
+                                              HqxStringResource(0x603502DE)};
+constexpr double kInchesPerFoot = 12.0;
+constexpr int kFinestFraction = 7;
+constexpr int kPrecisionWithoutFraction = 8;
+
+struct Digits {
+    double value = 0.0;
+    int count = 0;
+};
+
+/// A value and the decimal places that it was written with, or that its denominator stands for.
+struct Fraction {
+    double value = 0.0;
+    int precision = 0;
+};
+
+/// A position in the text. An operation that finds nothing to take leaves it where it was.
+class Scanner {
+public:
+    Scanner(const std::wstring& text, int position) : m_text(&text), m_position(position) {}
+
+    int Position() const { return m_position; }
+    int Remaining() const { return static_cast<int>(m_text->size()) - m_position; }
+    wchar_t Peek(int ahead = 0) const { return m_position >= 0 && ahead < Remaining() ? (*m_text)[m_position + ahead] : 0; }
+    bool AtDigit(int ahead = 0) const { return Peek(ahead) >= L'0' && Peek(ahead) <= L'9'; }
+    bool AtDecimalMark() const { return Peek() == L'.' || Peek() == L','; }
+
+    Scanner& SkipSpace() {
+        while (Os::IsSpace(Peek()))
+            ++m_position;
+        return *this;
+    }
+    bool Take(wchar_t character) { return Peek() == character && Advance(1); }
+    bool TakeDecimalMark() { return AtDecimalMark() && Advance(1); }
+
+    bool TakeWord(std::span<const HqxStringResource> words) {
+        for (const HqxStringResource& word : words) {
+            if (int length = 0; KZxUnitParserUtil::UnitCompare(m_position, *m_text, word, length))
+                return Advance(length);
+        }
+        return false;
+    }
+    bool TakeInchMark() { return TakeWord(kInchWords) || Take(kInchCharacter); }
+
+    /// Digits beyond `limit` are taken and counted, but add nothing to the value.
+    Digits TakeDigits(int limit = std::numeric_limits<int>::max()) {
+        Digits digits;
+        for (; AtDigit(); ++m_position) {
+            if (digits.count++ < limit)
+                digits.value = digits.value * 10 + (Peek() - L'0');
+        }
+        return digits;
+    }
+
+    /// The digits after a decimal mark.
+    Fraction TakeDecimals() {
+        // With more, dividend and divisor would both be infinite.
+        constexpr int kUsable = std::numeric_limits<double>::max_exponent10;
+        const Digits digits = TakeDigits(kUsable);
+        return {digits.value / std::pow(10.0, std::min(digits.count, kUsable)), digits.count};
+    }
+
+    std::optional<Fraction> TakePowerOfTwoFraction() {
+        Scanner ahead = *this;
+        const Digits numerator = ahead.SkipSpace().TakeDigits();
+        if (numerator.count == 0 || !ahead.SkipSpace().Take(L'/'))
+            return std::nullopt;
+        const double denominator = ahead.SkipSpace().TakeDigits().value;
+        for (int places = 1; places <= kFinestFraction; ++places) {
+            if (denominator == 1 << places) {
+                *this = ahead;
+                return Fraction{numerator.value / denominator, places};
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool Advance(int length) {
+        m_position += length;
+        return true;
+    }
+
+    const std::wstring* m_text = nullptr;
+    int m_position = 0;
+};
+
+struct Number {
+    double value = 0.0;
+    int precision = 0;
+    KZxUnit::EnglishLengthDisplay format = KZxUnit::kDecimalLength;
+    std::optional<Parser::StringCacheEnum> unitWord{};
+};
+
+/// 16-bit arithmetic. A negative result is lowered by one, since -1 means that there is no precision.
+int ShiftedPrecision(int precision, double exponent) {
+    const int shift = std::isfinite(exponent) ? static_cast<int>(std::fmod(exponent, 65536.0)) : 0;
+    const auto shifted = static_cast<std::int16_t>(precision - shift);
+    return shifted < 0 ? shifted - 1 : shifted;
+}
+
+double TimesPowerOfTen(double mantissa, double exponent) {
+    const double product = exponent == 0.0 ? mantissa : mantissa * std::pow(10.0, exponent);
+    return std::isnan(product) ? 0.0 : std::min(product, std::numeric_limits<double>::max());
+}
+
+/// 0 where there is none; nothing where a malformed one spoils the whole number.
+std::optional<double> ReadExponent(Scanner& scanner) {
+    if (!scanner.Take(L'e') && !scanner.Take(L'E'))
+        return 0.0;
+    if (scanner.Remaining() == 1 && (scanner.Peek() == L'+' || scanner.Peek() == L'-'))
+        return 0.0;
+    const bool isNegative = !scanner.Take(L'+') && scanner.Take(L'-');
+    const Digits digits = scanner.TakeDigits();
+    return digits.count == 0 ? std::nullopt : std::optional(isNegative ? -digits.value : digits.value);
+}
+
+std::optional<Number> ReadDecimal(Scanner& scanner) {
+    const double whole = scanner.TakeDigits().value;
+    const Fraction fraction = scanner.TakeDecimalMark() ? scanner.TakeDecimals() : Fraction();
+    const std::optional<double> exponent = ReadExponent(scanner);
+    if (!exponent)
+        return std::nullopt;
+    return Number{TimesPowerOfTen(whole + fraction.value, *exponent), ShiftedPrecision(fraction.precision, *exponent)};
+}
+
+std::optional<Number> ReadFractional(Scanner& scanner) {
+    const Scanner start = scanner;
+    const double whole = scanner.TakeDigits().value;
+    if (const std::optional<Fraction> fraction = scanner.TakePowerOfTwoFraction()) {
+        return Number{whole + fraction->value, fraction->precision, KZxUnit::kFractionalInches,
+                      scanner.SkipSpace().TakeInchMark() ? std::optional(Parser::kInchName) : std::nullopt};
+    }
+    scanner = start;
+    const std::optional<Fraction> fraction = scanner.TakePowerOfTwoFraction();
+    if (!fraction || !scanner.SkipSpace().TakeInchMark())
+        return std::nullopt;
+    return Number{fraction->value, fraction->precision, KZxUnit::kFractionalInches, Parser::kInchName};
+}
+
+/// Whole inches, a fraction or both, closed by the inch character.
+std::optional<Fraction> ReadInches(Scanner& scanner, bool allowBareFraction) {
+    const Scanner start = scanner;
+    const Digits whole = scanner.TakeDigits();
+    if (whole.count == 0)
+        return std::nullopt;
+    if (scanner.SkipSpace().Take(kInchCharacter))
+        return Fraction{whole.value, kPrecisionWithoutFraction};
+    std::optional<Fraction> inches = scanner.TakePowerOfTwoFraction();
+    if (inches)
+        inches->value += whole.value;
+    else if (allowBareFraction)
+        inches = (scanner = start).TakePowerOfTwoFraction();
+    return inches && scanner.SkipSpace().Take(kInchCharacter) ? inches : std::nullopt;
+}
+
+std::optional<Number> ReadArchitectural(Scanner& scanner) {
+    const Scanner start = scanner;
+    const double feet = scanner.TakeDigits().value;
+    if (scanner.SkipSpace().Take(kFootCharacter)) {
+        Scanner ahead = scanner;
+        ahead.SkipSpace().Take(L'-');
+        const std::optional<Fraction> inches = ReadInches(ahead.SkipSpace(), true);
+        if (!inches)
+            return Number{feet, kPrecisionWithoutFraction, KZxUnit::kFeetAndInches, Parser::kFootName};
+        scanner = ahead;
+        return Number{feet + inches->value / kInchesPerFoot, inches->precision, KZxUnit::kFeetAndInches,
+                      Parser::kFootName};
+    }
+    const std::optional<Fraction> inches = ReadInches(scanner = start, false);
+    if (!inches)
+        return std::nullopt;
+    const double inFeet = inches->value / kInchesPerFoot;
+    if (inches->precision == kPrecisionWithoutFraction)
+        return Number{inFeet * kInchesPerFoot, inches->precision, KZxUnit::kFractionalInches, Parser::kInchName};
+    return Number{inFeet, inches->precision, KZxUnit::kFeetAndInches, Parser::kFootName};
+}
+
+std::optional<Number> ReadDegreesMinutesSeconds(Scanner& scanner) {
+    const double degrees = scanner.TakeDigits().value;
+    if (!scanner.SkipSpace().TakeWord(kDegreeWords))
+        return std::nullopt;
+    const Digits minutes = scanner.SkipSpace().TakeDigits();
+    if (minutes.count == 0 || !scanner.SkipSpace().Take(kFootCharacter))
+        return std::nullopt;
+    Number angle{degrees + minutes.value / 60, 1, KZxUnit::kDecimalLength, Parser::kDegreeName};
+
+    Scanner ahead = scanner;
+    if (ahead.SkipSpace().Remaining() == 0) {
+        scanner = ahead;
+    } else if (ahead.AtDigit() || ahead.AtDecimalMark()) {
+        const double whole = ahead.TakeDigits().value;
+        const Fraction decimals = ahead.TakeDecimalMark() ? ahead.TakeDecimals() : Fraction();
+        if (ahead.SkipSpace().Take(kInchCharacter)) {
+            scanner = ahead;
+            angle.value += (whole + decimals.value) / 3600;
+            angle.precision = decimals.precision + 2;
+        }
+    }
+    return angle;
+}
+
+/// What the four number tokenizers share. `read` is only called at the start of a number.
+int TokenizeNumber(std::optional<Number> (*read)(Scanner&), const std::wstring& text, int position, bool commit,
+                   KZxExprToken*& token) {
+    Scanner scanner(text, position);
+    if (!scanner.AtDigit() && !(read == ReadDecimal && scanner.AtDecimalMark() && scanner.AtDigit(1)))
+        return 0;
+    std::optional<Os::FloatFaultTrap> trap;
+    if (Os::UnmaskedFloatFaults() != 0)
+        trap.emplace();
+    const std::optional<Number> number = read(scanner);
+    if (!number)
+        return 0;
+
+    const int length = scanner.Position() - position;
+    if (commit) {
+        const int end = position + length - 1;
+        auto made = std::make_unique<KZxExprToken>(KZxExprToken::Number, position, end, text.substr(position, length));
+        made->value = number->value;
+        made->precision = static_cast<std::int16_t>(number->precision);
+        made->valueFormat = number->format;
+        if (number->unitWord)
+            made->next = new KZxExprToken(KZxExprToken::Name, end, end, Parser::StringCache(*number->unitWord));
+        token = made.release();
+    }
+    return length;
+}
+
+} // namespace
+
+int KZxExprTokenizerDecimal::Tokenize(const std::wstring& text, int position, bool commit, KZxExprToken*& token) {
+    return TokenizeNumber(ReadDecimal, text, position, commit, token);
+}
+
+int KZxExprTokenizerFractional::Tokenize(const std::wstring& text, int position, bool commit, KZxExprToken*& token) {
+    KZxUnitParserUtil::InitializeLanguages();
+    return TokenizeNumber(ReadFractional, text, position, commit, token);
+}
+
+int KZxExprTokenizerArchitect::Tokenize(const std::wstring& text, int position, bool commit, KZxExprToken*& token) {
+    return TokenizeNumber(ReadArchitectural, text, position, commit, token);
+}
+
+int KZxExprTokenizerDegMinSec::Tokenize(const std::wstring& text, int position, bool commit, KZxExprToken*& token) {
+    return TokenizeNumber(ReadDegreesMinutesSeconds, text, position, commit, token);
+}
+
+int KZxExprTokenizerNFUC::Tokenize(const std::wstring& text, int position, bool commit, KZxExprToken*& token) {
+    int cursor = position;
+    KZxUnitParserUtil::ScanName(text, cursor, true);
+    const int length = cursor - position;
+    if (commit && length > 0)
+        token = new KZxExprToken(KZxExprToken::Name, position, cursor - 1, text.substr(position, length));
+    return length;
+}

@@ -1,0 +1,157 @@
+#include <support/Equations.h>
+
+#include <vexadil/expr/ExprFunctions.h>
+#include <vexadil/expr/ExprLeaves.h>
+
+#include <numbers>
+
+namespace {
+
+std::wstring Repeated(const std::wstring& text, int times) {
+    std::wstring result;
+    while (times-- > 0)
+        result += text;
+    return result;
+}
+
+class Parser : public EquationTest {
+protected:
+    Span FailureSpan(const std::wstring& text) {
+        const std::size_t objects = segment->LiveObjectCount();
+        const auto [status, span] = [&] {
+            const Parsed parsed = Parse(text);
+            return std::pair(parsed.status, parsed.span);
+        }();
+        EXPECT_EQ(segment->LiveObjectCount(), objects);
+        return status == 0 ? span : Span{-1, -1};
+    }
+
+    const YlmRef<KZxReal> w = AddReal(L"w", 2.54);
+};
+
+TEST_F(Parser, GivesValuesInInternalUnits) {
+    // clang-format off
+    const struct { const wchar_t *text, *expected; double value; } cases[] = {
+        {L"q = w * 2 + 1 1/2\"", L"mm", 8.89}, {L"5'-6 1/2\" + 10 mm", L"mm", 169.91}, {L"= 7", L"mm", 0.7},
+        {L"w/2+10*sin(30)", L"mm", 1.77}, {L"w = 2 mm * w / (1 cm)", L"mm", 0.508}, {L"max(1;2 cm", L"mm", 2},
+        {L"sin(30)", L"ul", 0.5}, {L"2*3^2", L"ul", 36}, {L"2^3^2", L"ul", 64}, {L"-2^2", L"ul", 4},
+        {L"8 % 3 - 1 - 1", L"ul", 0}, {L"PI rad", L"deg", std::numbers::pi}, {L"30°30'", L"deg", 0.532325421858270},
+        {L"-5 degC", L"K", 268.16}, {L"-5 K", L"K", -5}, {L"2 m^2", L"m^2", 20000}, {L"3 kg m/s^2", L"N", 300},
+    };
+    // clang-format on
+    for (const auto& [text, expected, value] : cases)
+        EXPECT_NEAR(ValueOf(text, expected), value, 1e-12) << text;
+}
+
+TEST_F(Parser, ReportsTheSpanOfBadCharacters) {
+    // clang-format off
+    const std::pair<const wchar_t*, Span> cases[] = {
+        {L"", {0, 1}}, {L"q = ", {0, 5}}, {L"2 +", {3, 3}}, {L"-", {2, 2}}, {L"(1 + 2", {2, 7}}, {L"3 # 4", {3, 6}},
+        {L"nobody", {1, 6}}, {L"1 + nobody", {3, 3}}, {L"2 w", {3, 3}}, {L"2 (3)", {3, 3}}, {L"mm = 1", {1, 2}},
+        {L"2+-", {4, 4}}, {L"2*-+3", {4, 4}}, {L"2*(", {4, 4}}, {L"2+max(1", {8, 8}}, {L"sin(1;-)", {8, 8}},
+        {L"(2+-)", {5, 5}}, {L"max(1)", {6, 6}}, {L"sin 1", {1, 3}}, {L"2 (mm", {3, 6}}, {L"2 mm^-1", {5, 8}},
+        {L"PI m", {1, 2}}, {L"PI m/s", {1, 2}}, {L"PI mrad", {1, 2}}, {L"1 m^2000000000", {4, 15}},
+        {L"1 (m^100)^100", {10, 14}},
+    };
+    // clang-format on
+    for (const auto& [text, span] : cases)
+        EXPECT_EQ(FailureSpan(text), span) << text;
+    EXPECT_EQ(Parse(L"w = 1", L"mm", false).span, Span(3, 3));
+    EXPECT_EQ(Printed(*Parse(L"2 +").tree), L"2.000 mm");
+}
+
+TEST_F(Parser, LimitsNestingAndDepth) {
+    EXPECT_EQ(FailureSpan(Repeated(L"(", 100000)), Span(257, 257));
+    EXPECT_EQ(FailureSpan(Repeated(L"-", 100000)), Span(257, 257));
+    EXPECT_EQ(FailureSpan(Repeated(L"abs(", 1000) + L"1"), Span(1025, 1027));
+    EXPECT_EQ(FailureSpan(L"1 " + Repeated(L"(", 100000)), Span(259, 259));
+    EXPECT_EQ(FailureSpan(L"1" + Repeated(L"+1", 2000)), Span(4000, 4000));
+    EXPECT_NEAR(ValueOf(L"1" + Repeated(L"+1", 1999)), 200, 1e-9);
+    EXPECT_NEAR(ValueOf(Repeated(L"(", 256) + L"1" + Repeated(L")", 256)), 0.1, 1e-12);
+    EXPECT_EQ(Parse(L"1 mm" + Repeated(L"*1 mm", 40)).status, 1);
+}
+
+TEST_F(Parser, GivesPowersTheirUsualRankInCurveEquations) {
+    context.SetEquationType(KZxUnitContext::kCurveEquation);
+    EXPECT_EQ(ValueOf(L"2*(3)^2", L"ul"), 18);
+    EXPECT_EQ(ValueOf(L"2*3^2", L"ul"), 18);
+    EXPECT_EQ(FailureSpan(L"8 % 3"), Span(3, 3));
+    // Printed, the base gains a unit, which takes the power sign.
+    EXPECT_EQ(FailureSpan(L"2^w"), Span(0, 0));
+}
+
+TEST_F(Parser, PrintsWhatItParsedAndFollowsARename) {
+    EXPECT_EQ(Printed(*Parse(L"w/2+10*sin(30)").tree), L"w / 2.000 ul + 10.000 mm * sin(30.0 deg)");
+    const Parsed parsed = Parse(L"w + 1 mm");
+    EXPECT_TRUE(w->SetName(L"width").IsOk());
+    context.DisplaySettings()->SetReuseInitialPrecision(true);
+    EXPECT_EQ(Printed(*parsed.tree), L"width + 1 mm");
+    EXPECT_EQ(FailureSpan(L"w"), Span(1, 1));
+    EXPECT_EQ(w->SetName(L"mm").Code(), 0xE01300DAu);
+
+    w->SetRoot(Parse(L"25.4 mm").tree.release());
+    std::wstring shown;
+    manager->Parser()->DisplaySettings().SetCommaDelimiter();
+    EXPECT_TRUE(w->GetDisplayValue(manager, shown));
+    EXPECT_EQ(shown, L"25,4 mm");
+}
+
+TEST_F(Parser, AsksTheHostForNamesAndHonoursExcludedFunctions) {
+    KZxExternalVariableLookupFunctionCtx lookup{
+        [](void* real, const std::wstring& name) {
+            return YlmRef<KZxReal>(name == L"s" ? static_cast<KZxReal*>(real) : nullptr);
+        },
+        w.GetTarget()};
+    context.SetLookupFnCtx(&lookup);
+    // Directly after a number the unit wins, after an operator the parameter.
+    EXPECT_EQ(Printed(*Parse(L"2 s * s", L"mm s").tree), L"2.000 s * w");
+    context.SetExcludedFunctions({KZxExprFunctionOp::kSin});
+    EXPECT_EQ(FailureSpan(L"sin(1)"), Span(1, 3));
+
+    context = KZxUnitContext(nullptr);
+    EXPECT_EQ(Parse(L"cos(1)").status, 1);
+}
+
+TEST_F(Parser, MultipliesUnitsAndKeepsCompositesForDisplay) {
+    // clang-format off
+    const struct { const wchar_t *text, *shown, *expanded; } cases[] = {
+        {L"kg m/s^2", L"kg m/s^2", L"kg m/s^2"}, {L"(m/s)/s", L"m/s^2", L"m/s^2"},
+        {L"m N", L"m N", L"kg m^2/s^2"}, {L"s/N", L"s/N", L"s^3/( kg m )"},
+    };
+    // clang-format on
+    for (const auto& [text, shown, expanded] : cases) {
+        std::wstring shownText, expandedText;
+        UnitOf(text)->ReconstructString(context, shownText, 0, KZxUnitSimple::UnitsOnly);
+        UnitOf(text)->ReconstructString(context, expandedText, 0, KZxUnitSimple::ExpandedUnitsOnly);
+        EXPECT_EQ(shownText, shown);
+        EXPECT_EQ(expandedText, expanded);
+    }
+    EXPECT_EQ(UnitOf(L"m^0.5")->LoneFactor()->PartialPower(), 0.5);
+
+    KZxUnitComplex* partial = nullptr;
+    KZxParserResult result;
+    EXPECT_EQ(KZxUnitEquationParser::ParseUnit(segment, L"m/2", partial, result, context), 0);
+    EXPECT_TRUE(result.StartBadChar() == 2 && *partial == *UnitOf(L"m"));
+}
+
+TEST_F(Parser, ReadsASingleNumberOrALeadingName) {
+    // clang-format off
+    const struct { const wchar_t* text; double value; Span span; } cases[] = {
+        {L"-3/4", -0.075, {0, 0}}, {L"3/5 in", 1.524, {0, 0}}, {L"1 1/2\"", 3.81, {0, 0}},
+        {L"", 0, {-1, -1}}, {L"w", 0, {0, 0}}, {L"1/0", 0, {3, 3}}, {L"1 + 2", 0, {3, 3}}, {L"1/3 w", 0, {2, 2}},
+    };
+    // clang-format on
+    for (const auto& [text, value, span] : cases) {
+        KZxExprTree* tree = nullptr;
+        KZxParserResult result;
+        EXPECT_EQ(KZxUnitEquationParser::ParseSimpleExpression(text, tree, UnitOf(L"mm").get(), result, segment), value != 0);
+        EXPECT_NEAR(tree ? Ylm::Cast<KZxExprNumeric>(tree)->GetCoreValue() : 0, value, 1e-12) << text;
+        EXPECT_EQ(Span(result.StartBadChar(), result.EndBadChar()), span) << text;
+    }
+    std::wstring name;
+    for (const wchar_t* text : {L"w = #", L"sin = 1", L"1 = 1", L"q + 1", L""})
+        KZxUnitEquationParser::ParseNewNameInExpression(fragment, text, name, context);
+    EXPECT_EQ(name, L"w");
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include <support/Host.h>
+
+#include <vexadil/parser/EquationParser.h>
+#include <vexadil/parser/Token.h>
+
+#include <Hqx/String.h>
+
+#include <cfloat>
+
+namespace {
+
+/// "type:start-end" for each token after the first.
+std::string ChainOf(const std::wstring& text) {
+    const KZxExprTokenLifetime chain(KZxUnitEquationParser::Tokenizer(text));
+    std::string listing;
+    for (const KZxExprToken* token = chain.Head()->next; token; token = token->next)
+        listing += std::to_string(token->Type()) + ':' + std::to_string(token->start) + '-' + std::to_string(token->end) + ' ';
+    return listing;
+}
+
+TEST(Tokenizer, CutsTextIntoOperatorsNumbersNamesAndABadRest) {
+    const std::pair<const wchar_t*, const char*> cases[] = {
+        {L" \u3000", "2:2-2 "},
+        {L"+-*/();=%^", "3:0-0 4:1-1 5:2-2 6:3-3 7:4-4 8:5-5 9:6-6 10:7-7 12:8-8 13:9-9 2:10-10 "},
+        {L"x1=2 µm", "14:0-1 10:2-2 11:3-3 14:5-6 2:7-7 "},
+        {L"3 # 4", "11:0-0 0:2-4 "},
+        {L"3em", "0:0-2 "},
+        {L"2e+", "11:0-1 3:2-2 2:3-3 "},
+        {L"3/4", "11:0-0 6:1-1 11:2-2 2:3-3 "},
+        {L"1 1/3", "11:0-0 11:2-2 6:3-3 11:4-4 2:5-5 "},
+        {L"1-1/2\"", "11:0-0 4:1-1 11:2-5 14:5-5 2:6-6 "},
+        {L"1.5\"", "11:0-2 0:3-3 "},
+        {L"30°", "11:0-1 14:2-2 2:3-3 "},
+    };
+    for (const auto& [text, chain] : cases)
+        EXPECT_EQ(ChainOf(text), chain) << text;
+}
+
+TEST(Tokenizer, ReadsEveryFormOfNumber) {
+    const std::wstring manyDecimals = L"0.5" + std::wstring(400, L'0');
+    // clang-format off
+    const struct { std::wstring text; double value; int precision, format; std::size_t length; const wchar_t* unit; } cases[] = {
+        {L",5", 0.5, 1, 0, 2, L""}, {L"5.", 5, 0, 0, 2, L""}, {L"5.e3", 5000, -4, 0, 4, L""},
+        {L"1.25e-1", 0.125, 3, 0, 7, L""}, {L"1.5E+1", 15, 0, 0, 6, L""}, {L"1e5", 1e5, -6, 0, 3, L""},
+        {L"1e999", DBL_MAX, -1000, 0, 5, L""}, {L"1e-400", 0, 400, 0, 6, L""}, {L"0e999", 0, -1000, 0, 5, L""},
+        {manyDecimals, 0.5, 401, 0, 403, L""},
+        {L"1 1/2\"", 1.5, 1, 1, 6, L"inch"}, {L"1 1/2 x", 1.5, 1, 1, 6, L""}, {L"3 / 128 in", 3.0 / 128, 7, 1, 10, L"inch"},
+        {L"6\"", 6, 8, 1, 2, L"inch"}, {L"5 ' - 6\"", 5.5, 8, 2, 8, L"foot"}, {L"5' 6", 5, 8, 2, 2, L"foot"},
+        {L"5'-6 1/2\"", 5 + 6.5 / 12, 1, 2, 9, L"foot"}, {L"5' 1/4\"", 5 + 0.25 / 12, 2, 2, 7, L"foot"},
+        {L"30°15' ", 30.25, 1, 0, 7, L"degree"}, {L"30 deg 15' 20", 30.25, 1, 0, 10, L"degree"},
+        {L"30°15'20.5\"", 30.25 + 20.5 / 3600, 3, 0, 11, L"degree"},
+    };
+    // clang-format on
+    for (const auto& [text, value, precision, format, length, unit] : cases) {
+        SCOPED_TRACE(Hqx::MakeNarrowString(text));
+        const KZxExprTokenLifetime chain(KZxUnitEquationParser::Tokenizer(text));
+        const KZxExprToken& number = *chain.Head()->next;
+        ASSERT_EQ(number.Type(), KZxExprToken::Number);
+        EXPECT_DOUBLE_EQ(number.GetValue(), value);
+        EXPECT_EQ(std::tuple(number.precision, number.valueFormat, number.text.size()), std::tuple(precision, format, length));
+        EXPECT_EQ(number.next->start == number.end ? number.next->text : L"", unit);
+    }
+}
+
+} // namespace
