@@ -190,7 +190,8 @@ KZxUnitComplex& KZxUnitComplex::operator=(const KZxUnitComplex& other) {
         target->m_unitOverride = source->m_unitOverride;
         source = source->DisplayOverride();
         if (!source || !target->m_displayOverride) {
-            target->m_displayOverride.reset(source ? Ylm::New<KZxUnitComplex>(Ylm::SegmentOf(target), *source) : nullptr);
+            target->m_displayOverride.reset(source ? Ylm::New<KZxUnitComplex>(Ylm::SegmentOf(target), *source)
+                                                   : nullptr);
             break;
         }
         target = target->DisplayOverride();

@@ -8,7 +8,19 @@
 namespace {
 
 /// Hosts show the units of a category in this order.
-constexpr auto kRegistrarOrder = KindsOf<KZxUnitSimpleAngle, KZxUnitRadian, KZxUnitDegree, KZxUnitGrad, KZxUnitSimpleComposite, KZxUnitAcre, KZxUnitCircularMil, KZxUnitLiter, KZxUnitGallon, KZxUnitQuart, KZxUnitPint, KZxUnitCup, KZxUnitOunceVolume, KZxUnitPascal, KZxUnitPSI, KZxUnitKSI, KZxUnitNewton, KZxUnitDyne, KZxUnitLbForce, KZxUnitOunceForce, KZxUnitWatt, KZxUnitHorsepower, KZxUnitJoule, KZxUnitErg, KZxUnitCalorie, KZxUnitBTU, KZxUnitRPM, KZxUnitMilesPerHour, KZxUnitFeetPerSecond, KZxUnitMetersPerSecond, KZxUnitSteradian, KZxUnitHertz, KZxUnitLumen, KZxUnitLux, KZxUnitVolt, KZxUnitOhm, KZxUnitCoulomb, KZxUnitFarad, KZxUnitSiemens, KZxUnitMho, KZxUnitWeber, KZxUnitMaxwell, KZxUnitTesla, KZxUnitGamma, KZxUnitGauss, KZxUnitHenry, KZxUnitOersted, KZxUnitSimpleCurrent, KZxUnitAmperage, KZxUnitSimpleLength, KZxUnitMeter, KZxUnitMicron, KZxUnitInch, KZxUnitFoot, KZxUnitYard, KZxUnitMile, KZxUnitNauticalMile, KZxUnitMil, KZxUnitSimpleLuminosity, KZxUnitCandela, KZxUnitSimpleMass, KZxUnitGram, KZxUnitSlug, KZxUnitLbMass, KZxUnitOunceMass, KZxUnitSimpleSubstance, KZxUnitMole, KZxUnitSimpleTemp, KZxUnitKelvin, KZxUnitCelsius, KZxUnitFarenheit, KZxUnitSimpleTime, KZxUnitSecond, KZxUnitMinute, KZxUnitHour, KZxUnitSimpleUnitless, KZxUnitConstant>();
+constexpr auto kRegistrarOrder =
+    KindsOf<KZxUnitSimpleAngle, KZxUnitRadian, KZxUnitDegree, KZxUnitGrad, KZxUnitSimpleComposite, KZxUnitAcre,
+            KZxUnitCircularMil, KZxUnitLiter, KZxUnitGallon, KZxUnitQuart, KZxUnitPint, KZxUnitCup, KZxUnitOunceVolume,
+            KZxUnitPascal, KZxUnitPSI, KZxUnitKSI, KZxUnitNewton, KZxUnitDyne, KZxUnitLbForce, KZxUnitOunceForce,
+            KZxUnitWatt, KZxUnitHorsepower, KZxUnitJoule, KZxUnitErg, KZxUnitCalorie, KZxUnitBTU, KZxUnitRPM,
+            KZxUnitMilesPerHour, KZxUnitFeetPerSecond, KZxUnitMetersPerSecond, KZxUnitSteradian, KZxUnitHertz,
+            KZxUnitLumen, KZxUnitLux, KZxUnitVolt, KZxUnitOhm, KZxUnitCoulomb, KZxUnitFarad, KZxUnitSiemens, KZxUnitMho,
+            KZxUnitWeber, KZxUnitMaxwell, KZxUnitTesla, KZxUnitGamma, KZxUnitGauss, KZxUnitHenry, KZxUnitOersted,
+            KZxUnitSimpleCurrent, KZxUnitAmperage, KZxUnitSimpleLength, KZxUnitMeter, KZxUnitMicron, KZxUnitInch,
+            KZxUnitFoot, KZxUnitYard, KZxUnitMile, KZxUnitNauticalMile, KZxUnitMil, KZxUnitSimpleLuminosity,
+            KZxUnitCandela, KZxUnitSimpleMass, KZxUnitGram, KZxUnitSlug, KZxUnitLbMass, KZxUnitOunceMass,
+            KZxUnitSimpleSubstance, KZxUnitMole, KZxUnitSimpleTemp, KZxUnitKelvin, KZxUnitCelsius, KZxUnitFarenheit,
+            KZxUnitSimpleTime, KZxUnitSecond, KZxUnitMinute, KZxUnitHour, KZxUnitSimpleUnitless, KZxUnitConstant>();
 
 } // namespace
 

@@ -62,8 +62,8 @@ KZxUnitSimple* MakeUnit([[maybe_unused]] double magnitude, YlmSegment* segment) 
 
 } // namespace
 
-#define KZX_UNIT(Class, guid, ...) \
-    KZX_DEFINE_CLASS(Class, guid, 0, kYlmConcreteClass); \
+#define KZX_UNIT(Class, guid, ...)                                                                                     \
+    KZX_DEFINE_CLASS(Class, guid, 0, kYlmConcreteClass);                                                               \
     constinit const KZxUnitKind Class::s_kind{Class::kRegisteredIndex, MakeUnit<Class>, __VA_ARGS__};
 #include "UnitTable.inc"
 #undef KZX_UNIT

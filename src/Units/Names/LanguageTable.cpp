@@ -11,7 +11,18 @@ namespace {
 
 /// By unit number. Where two prefixed forms are spelled alike, the earlier unit has the word.
 /// The degree comes a second time, for its symbol.
-constexpr auto kUnits = KindsOf<KZxUnitMeter, KZxUnitMicron, KZxUnitInch, KZxUnitFoot, KZxUnitYard, KZxUnitMile, KZxUnitNauticalMile, KZxUnitGram, KZxUnitSlug, KZxUnitLbMass, KZxUnitOunceMass, KZxUnitSecond, KZxUnitMinute, KZxUnitHour, KZxUnitKelvin, KZxUnitCelsius, KZxUnitFarenheit, KZxUnitRadian, KZxUnitDegree, KZxUnitGrad, KZxUnitConstant, KZxUnitAcre, KZxUnitLiter, KZxUnitGallon, KZxUnitQuart, KZxUnitPint, KZxUnitCup, KZxUnitOunceVolume, KZxUnitPascal, KZxUnitPSI, KZxUnitKSI, KZxUnitNewton, KZxUnitDyne, KZxUnitLbForce, KZxUnitOunceForce, KZxUnitWatt, KZxUnitHorsepower, KZxUnitJoule, KZxUnitErg, KZxUnitCalorie, KZxUnitBTU, KZxUnitMetersPerSecond, KZxUnitFeetPerSecond, KZxUnitMilesPerHour, KZxUnitRPM, KZxUnitMil, KZxUnitMole, KZxUnitCandela, KZxUnitAmperage, KZxUnitCircularMil, KZxUnitSteradian, KZxUnitLumen, KZxUnitLux, KZxUnitVolt, KZxUnitOhm, KZxUnitCoulomb, KZxUnitFarad, KZxUnitSiemens, KZxUnitMho, KZxUnitWeber, KZxUnitMaxwell, KZxUnitTesla, KZxUnitGamma, KZxUnitGauss, KZxUnitHenry, KZxUnitOersted, KZxUnitHertz, KZxUnitDegree>();
+constexpr auto kUnits =
+    KindsOf<KZxUnitMeter, KZxUnitMicron, KZxUnitInch, KZxUnitFoot, KZxUnitYard, KZxUnitMile, KZxUnitNauticalMile,
+            KZxUnitGram, KZxUnitSlug, KZxUnitLbMass, KZxUnitOunceMass, KZxUnitSecond, KZxUnitMinute, KZxUnitHour,
+            KZxUnitKelvin, KZxUnitCelsius, KZxUnitFarenheit, KZxUnitRadian, KZxUnitDegree, KZxUnitGrad, KZxUnitConstant,
+            KZxUnitAcre, KZxUnitLiter, KZxUnitGallon, KZxUnitQuart, KZxUnitPint, KZxUnitCup, KZxUnitOunceVolume,
+            KZxUnitPascal, KZxUnitPSI, KZxUnitKSI, KZxUnitNewton, KZxUnitDyne, KZxUnitLbForce, KZxUnitOunceForce,
+            KZxUnitWatt, KZxUnitHorsepower, KZxUnitJoule, KZxUnitErg, KZxUnitCalorie, KZxUnitBTU,
+            KZxUnitMetersPerSecond, KZxUnitFeetPerSecond, KZxUnitMilesPerHour, KZxUnitRPM, KZxUnitMil, KZxUnitMole,
+            KZxUnitCandela, KZxUnitAmperage, KZxUnitCircularMil, KZxUnitSteradian, KZxUnitLumen, KZxUnitLux,
+            KZxUnitVolt, KZxUnitOhm, KZxUnitCoulomb, KZxUnitFarad, KZxUnitSiemens, KZxUnitMho, KZxUnitWeber,
+            KZxUnitMaxwell, KZxUnitTesla, KZxUnitGamma, KZxUnitGauss, KZxUnitHenry, KZxUnitOersted, KZxUnitHertz,
+            KZxUnitDegree>();
 constexpr std::size_t kDegreeSymbolNumber = kUnits.size() - 1;
 
 constexpr std::uint16_t kConstantCount = 4;
@@ -23,34 +34,34 @@ struct Function {
 
 /// By function number.
 constexpr Function kFunctions[] = {
-    {0x6035028A, {1, 1, true}}, // cos
-    {0x6035028C, {7, 1, true}}, // cosh
-    {0x6035028B, {4, 1, true}}, // acos
-    {0x6035028D, {2, 1, true}}, // sin
-    {0x6035028F, {8, 1, true}}, // sinh
-    {0x6035028E, {5, 1, true}}, // asin
-    {0x60350290, {3, 1, true}}, // tan
-    {0x60350292, {9, 1, true}}, // tanh
-    {0x60350291, {6, 1, true}}, // atan
-    {0x60350293, {10, 1, true}}, // sqrt
-    {0x60350294, {11, 1, true}}, // exp
-    {0x60350295, {12, 2, true}}, // pow
-    {0x60350296, {13, 1, true}}, // ln
-    {0x60350297, {14, 1, true}}, // log
+    {0x6035028A, {1, 1, true}},   // cos
+    {0x6035028C, {7, 1, true}},   // cosh
+    {0x6035028B, {4, 1, true}},   // acos
+    {0x6035028D, {2, 1, true}},   // sin
+    {0x6035028F, {8, 1, true}},   // sinh
+    {0x6035028E, {5, 1, true}},   // asin
+    {0x60350290, {3, 1, true}},   // tan
+    {0x60350292, {9, 1, true}},   // tanh
+    {0x60350291, {6, 1, true}},   // atan
+    {0x60350293, {10, 1, true}},  // sqrt
+    {0x60350294, {11, 1, true}},  // exp
+    {0x60350295, {12, 2, true}},  // pow
+    {0x60350296, {13, 1, true}},  // ln
+    {0x60350297, {14, 1, true}},  // log
     {0x60350298, {15, 1, false}}, // floor
     {0x60350299, {16, 1, false}}, // ceil
     {0x6035029A, {17, 1, false}}, // round
     {0x6035029B, {18, 1, false}}, // abs
-    {0x6035029C, {19, 1, true}}, // positive
+    {0x6035029C, {19, 1, true}},  // sign
     {0x6035029D, {20, 2, false}}, // max
     {0x6035029E, {21, 2, false}}, // min
-    {0x6035029F, {22, 0, true}}, // rand
+    {0x6035029F, {22, 0, true}},  // rand
     {0x603502A0, {23, 3, false}}, // reserved1
     {0x603502A1, {24, 3, false}}, // reserved2
-    {0x603502A2, {26, 3, false}}, // valuein
-    {0x603502A3, {27, 1, true}}, // acosh
-    {0x603502A4, {28, 1, true}}, // asinh
-    {0x603502A5, {29, 1, true}}, // atanh
+    {0x603502A2, {26, 3, false}}, // rescale
+    {0x603502A3, {27, 1, true}},  // acosh
+    {0x603502A4, {28, 1, true}},  // asinh
+    {0x603502A5, {29, 1, true}},  // atanh
 };
 
 struct Spellings {

@@ -18,9 +18,9 @@ struct Run {
 };
 
 constexpr Run kRuns[] = {
-    {Parser::kPiName, Words::kFirstSign, false},     {Parser::kExaName, Words::kFirstConstant, true},
-    {Parser::kCosName, Words::kFirstPrefix, true},   {Parser::kInchName, Words::kFirstFunction, true},
-    {Parser::kDegreeName, Words::kInchName, true},   {Parser::kStringCount, Words::kDegreeName, true},
+    {Parser::kPiName, Words::kFirstSign, false},   {Parser::kExaName, Words::kFirstConstant, true},
+    {Parser::kCosName, Words::kFirstPrefix, true}, {Parser::kInchName, Words::kFirstFunction, true},
+    {Parser::kDegreeName, Words::kInchName, true}, {Parser::kStringCount, Words::kDegreeName, true},
 };
 
 std::vector<std::wstring>& Texts() {

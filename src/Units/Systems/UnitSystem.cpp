@@ -26,8 +26,14 @@ constexpr Factor kDegree{&KZxUnitDegree::s_kind};
 
 /// The systems differ in these four families only.
 std::array<Factor, std::size(kBaseFamilies)> UnitsWith(Factor length, Factor mass, Factor temperature, Factor angle) {
-    return {length, mass, Factor{&KZxUnitSecond::s_kind}, temperature, angle, Factor{&KZxUnitAmperage::s_kind},
-            Factor{&KZxUnitMole::s_kind}, Factor{&KZxUnitCandela::s_kind}};
+    return {length,
+            mass,
+            Factor{&KZxUnitSecond::s_kind},
+            temperature,
+            angle,
+            Factor{&KZxUnitAmperage::s_kind},
+            Factor{&KZxUnitMole::s_kind},
+            Factor{&KZxUnitCandela::s_kind}};
 }
 
 KZxUnitComplex* Instance(const YlmRef<KZxUnitSimple>& unit, const KZxUnitContext& context, YlmSegment* segment) {
