@@ -88,15 +88,20 @@ void MergeAndCancel(List& numerator, List& denominator, Observer beforeCancellin
 
 /// Stands in for an owned factor whose power must not change.
 struct Term {
-    const KZxUnitSimple* unit = nullptr;
-    int index = 0;
-    double power = 1.0;
+    explicit Term(const KZxUnitSimple& unit) : unit(&unit), index(unit.RegisteredIndex()), power(unit.PartialPower()) {}
 
     Term* operator->() { return this; }
     int RegisteredIndex() const { return index; }
     double PartialPower() const { return power; }
     void SetPartialPower(double newPower) { power = newPower; }
     bool IsUnitless() const { return unit->BaseRegisteredIndex() == kUnitlessFamily; }
+    bool Matches(const Term& other) const {
+        return index == other.index && (std::fabs(power - other.power) < kUnitTolerance || IsUnitless());
+    }
+
+    const KZxUnitSimple* unit = nullptr;
+    int index = 0;
+    double power = 1.0;
 };
 
 using Terms = std::pmr::vector<Term>;
@@ -112,7 +117,7 @@ struct SimplifiedTerms {
     static void Fill(Terms& terms, const Factors& factors) {
         terms.reserve(factors.size());
         for (const auto& unit : factors)
-            terms.push_back({unit.get(), unit->RegisteredIndex(), unit->PartialPower()});
+            terms.emplace_back(*unit);
     }
 
     Terms numerator;
@@ -120,9 +125,7 @@ struct SimplifiedTerms {
 };
 
 bool Match(const Terms& ours, const Terms& theirs) {
-    const auto [our, their] = std::ranges::mismatch(ours, theirs, [](const Term& a, const Term& b) {
-        return a.index == b.index && (std::fabs(a.power - b.power) < kUnitTolerance || a.IsUnitless());
-    });
+    const auto [our, their] = std::ranges::mismatch(ours, theirs, &Term::Matches);
     // Unitless factors sort last, so the first one left over speaks for the rest.
     if (our == ours.end())
         return their == theirs.end() || their->IsUnitless();
@@ -200,6 +203,8 @@ KZxUnitComplex& KZxUnitComplex::operator=(const KZxUnitComplex& other) {
 }
 
 bool KZxUnitComplex::operator==(const KZxUnitComplex& other) const {
+    if (LoneFactor() && other.LoneFactor())
+        return Term(*LoneFactor()).Matches(Term(*other.LoneFactor()));
     alignas(Term) std::byte room[32 * sizeof(Term)];
     std::pmr::monotonic_buffer_resource memory(room, sizeof room);
     const SimplifiedTerms ours(*this, memory);
