@@ -30,11 +30,11 @@ protected:
 TEST_F(CurveEquation, WritesOutTheUnitFactors) {
     // clang-format off
     const struct { const wchar_t* text; EquationType type; CoordinateSystem system; int index; const wchar_t* printed; double t, value; } cases[] = {
-        {L"10*cos(t*360)", kParametric, kCartesian, 1, L"1 mm * 10 ul * cos(1 deg * t * 360 ul)", 0.5, -1},
-        {L"5*asin(t)", kParametric, kCartesian, 1, L"1 mm * 5 ul * ( asin(t) / 1 deg )", 0.5, 15},
-        {L"t+90", kParametric, kSpherical, 2, L"1 deg * t + 1 deg * 90 ul", 90, std::numbers::pi},
+        {L"10*cos(t*360)", kParametric, kCartesian, 1, L"1 mm * 10 unitless * cos(1 deg * t * 360 unitless)", 0.5, -1},
+        {L"5*asin(t)", kParametric, kCartesian, 1, L"1 mm * 5 unitless * ( asin(t) / 1 deg )", 0.5, 15},
+        {L"t+90", kParametric, kSpherical, 2, L"1 deg * t + 1 deg * 90 unitless", 90, std::numbers::pi},
         {L"z = t+d1", kParametric, kCylindrical, 3, L"1 mm * t + d1", 2, 1.2},
-        {L"2*x", kExplicit, kCartesian, 2, L"2 ul * x", 3, 6},
+        {L"2*x", kExplicit, kCartesian, 2, L"2 unitless * x", 3, 6},
     };
     // clang-format on
     for (const auto& [text, type, system, index, printed, t, value] : cases) {

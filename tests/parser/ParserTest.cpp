@@ -34,9 +34,9 @@ TEST_F(Parser, GivesValuesInInternalUnits) {
     const struct { const wchar_t *text, *expected; double value; } cases[] = {
         {L"q = w * 2 + 1 1/2\"", L"mm", 8.89}, {L"5'-6 1/2\" + 10 mm", L"mm", 169.91}, {L"= 7", L"mm", 0.7},
         {L"w/2+10*sin(30)", L"mm", 1.77}, {L"w = 2 mm * w / (1 cm)", L"mm", 0.508}, {L"max(1;2 cm", L"mm", 2},
-        {L"sin(30)", L"ul", 0.5}, {L"2*3^2", L"ul", 36}, {L"2^3^2", L"ul", 64}, {L"-2^2", L"ul", 4},
-        {L"8 % 3 - 1 - 1", L"ul", 0}, {L"PI rad", L"deg", std::numbers::pi}, {L"30°30'", L"deg", 0.532325421858270},
-        {L"-5 degC", L"K", 268.16}, {L"-5 K", L"K", -5}, {L"2 m^2", L"m^2", 20000}, {L"3 kg m/s^2", L"N", 300},
+        {L"sin(30)", L"unitless", 0.5}, {L"2*3^2", L"unitless", 36}, {L"2^3^2", L"unitless", 64}, {L"-2^2", L"unitless", 4},
+        {L"8 % 3 - 1 - 1", L"unitless", 0}, {L"pi rad", L"deg", std::numbers::pi}, {L"30°30'", L"deg", 0.532325421858270},
+        {L"-5 Cel", L"K", 268.16}, {L"-5 K", L"K", -5}, {L"2 m^2", L"m^2", 20000}, {L"3 kg m/s^2", L"N", 300},
     };
     // clang-format on
     for (const auto& [text, expected, value] : cases)
@@ -50,7 +50,7 @@ TEST_F(Parser, ReportsTheSpanOfBadCharacters) {
         {L"nobody", {1, 6}}, {L"1 + nobody", {3, 3}}, {L"2 w", {3, 3}}, {L"2 (3)", {3, 3}}, {L"mm = 1", {1, 2}},
         {L"2+-", {4, 4}}, {L"2*-+3", {4, 4}}, {L"2*(", {4, 4}}, {L"2+max(1", {8, 8}}, {L"sin(1;-)", {8, 8}},
         {L"(2+-)", {5, 5}}, {L"max(1)", {6, 6}}, {L"sin 1", {1, 3}}, {L"2 (mm", {3, 6}}, {L"2 mm^-1", {5, 8}},
-        {L"PI m", {1, 2}}, {L"PI m/s", {1, 2}}, {L"PI mrad", {1, 2}}, {L"1 m^2000000000", {4, 15}},
+        {L"pi m", {1, 2}}, {L"pi m/s", {1, 2}}, {L"pi mrad", {1, 2}}, {L"1 m^2000000000", {4, 15}},
         {L"1 (m^100)^100", {10, 14}},
     };
     // clang-format on
@@ -73,15 +73,15 @@ TEST_F(Parser, LimitsNestingAndDepth) {
 
 TEST_F(Parser, GivesPowersTheirUsualRankInCurveEquations) {
     context.SetEquationType(KZxUnitContext::kCurveEquation);
-    EXPECT_EQ(ValueOf(L"2*(3)^2", L"ul"), 18);
-    EXPECT_EQ(ValueOf(L"2*3^2", L"ul"), 18);
+    EXPECT_EQ(ValueOf(L"2*(3)^2", L"unitless"), 18);
+    EXPECT_EQ(ValueOf(L"2*3^2", L"unitless"), 18);
     EXPECT_EQ(FailureSpan(L"8 % 3"), Span(3, 3));
     // Printed, the base gains a unit, which takes the power sign.
     EXPECT_EQ(FailureSpan(L"2^w"), Span(0, 0));
 }
 
 TEST_F(Parser, PrintsWhatItParsedAndFollowsARename) {
-    EXPECT_EQ(Printed(*Parse(L"w/2+10*sin(30)").tree), L"w / 2.000 ul + 10.000 mm * sin(30.0 deg)");
+    EXPECT_EQ(Printed(*Parse(L"w/2+10*sin(30)").tree), L"w / 2.000 unitless + 10.000 mm * sin(30.0 deg)");
     const Parsed parsed = Parse(L"w + 1 mm");
     EXPECT_TRUE(w->SetName(L"width").IsOk());
     context.DisplaySettings()->SetReuseInitialPrecision(true);
