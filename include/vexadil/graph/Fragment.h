@@ -1,0 +1,229 @@
+#pragma once
+
+#include <vexadil/object/Node.h>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+class HqxDiagnosis;
+class KZxScalar;
+class KZxTieBreakerFunctionObject;
+class OjxFeatureTag;
+
+using KZxDocumentVariableMap = std::map<HqxGUID, YlmRef<KZxScalar>>;
+/// By node id. The diagnoses belong to the host.
+using KZxDiagnosisMap = HqxHashedMap<std::uint32_t, HqxDiagnosis*, DiagnosisUInt32Hash>;
+
+/// A graph of nodes, which it owns.
+///
+/// Fragments form trees. Ids, names, counters and the dependency maps are the root's and serve the whole tree; asking
+/// a sub-fragment for them reaches the root. A parent lists its sub-fragments but does not own them.
+class VEXADIL_API KZxFragment : public KZxObject {
+    YLM_DECLARE_CLASS(KZxFragment, KZxObject)
+
+    static constexpr std::uint32_t kDestructing = 0x8;
+    static constexpr std::uint32_t kComputing = 0x10;
+    /// What has happened since the maps were last updated.
+    static constexpr std::uint32_t kNodeAdded = 0x20;
+    static constexpr std::uint32_t kNodeDeleted = 0x40;
+    static constexpr std::uint32_t kConstraintChanged = 0x80;
+    static constexpr std::uint32_t kChangeFlags = kNodeAdded | kNodeDeleted | kConstraintChanged;
+    static constexpr std::uint32_t kSortNeeded = 0x100;
+    static constexpr std::uint32_t kForceUpdateMapsOnNextCompute = 0x200;
+    static constexpr std::uint32_t kUpdateMapsInProgress = 0x400;
+    static constexpr std::uint32_t kUpdatedAttributes = 0x800;
+    static constexpr std::uint32_t kDetached = 0x1000; ///< Edits are not reported to the container.
+
+    explicit KZxFragment(YlmRef<KZxComplexTemplate> container = {});
+    explicit KZxFragment(const YlmStream* stream);
+    KZxFragment(const KZxFragment&) = delete;
+    KZxFragment& operator=(const KZxFragment&) = delete;
+    /// Deletes the nodes without node events, and leaves the parent's list.
+    ~KZxFragment() override;
+
+    bool IsDestructing() const { return IsFlagOn(kDestructing); }
+    bool IsComputing() const { return IsFlagOn(kComputing); }
+    bool IsDetached() const { return IsFlagOn(kDetached); }
+    void SetDetached() { SetFlag(kDetached); }
+    void UnsetDetached() { UnsetFlag(kDetached); }
+    bool IsForceUpdateMapsOnNextCompute() const { return IsFlagOn(kForceUpdateMapsOnNextCompute); }
+    void SetForceUpdateMapsOnNextCompute() { SetFlag(kForceUpdateMapsOnNextCompute); }
+    void UnsetForceUpdateMapsOnNextCompute() { UnsetFlag(kForceUpdateMapsOnNextCompute); }
+    bool AreMapsNull() const { return !m_successorMap || !m_predecessorMap; }
+
+    // The node table
+
+    /// In order of addition. After `KZxNode::Reset` or a damaged load an entry may have no target.
+    const KZxNodes& GetNodes() const { return m_nodes; }
+    /// Gives the node the next id and marks it Behind. A node of another fragment or segment raises an alert instead.
+    void Add(YlmRef<KZxNode> node);
+    void AddNodeWithoutChangingID(YlmRef<KZxNode> node);
+    /// The node is the caller's afterwards. Costs a pass over the nodes added after it.
+    void Remove(YlmRef<KZxNode> node);
+    /// Drops the entries without a target and returns their number.
+    std::uint32_t RemoveNullNodes();
+    /// Takes many nodes out in one pass, without events and without deleting them.
+    void RemoveDeadWeight(const KZxNodes& dead);
+
+    /// Sub-fragments are searched one level deep.
+    YlmRef<KZxNode> GetNode(std::uint32_t id, bool searchSubfragments) const;
+    YlmRef<KZxNode> GetNode(const OjxFeatureTag& tag) const;
+    /// Appends the nodes that the predicate accepts. `recursive` searches those of `GetNodesRecursive`.
+    void SearchForNodes(KZxNodePredicate predicate, KZxNodes* found, bool recursive) const;
+    /// On a root, replaces the list by the tree's nodes in pre-order. On a sub-fragment, appends only the nodes of its
+    /// descendants.
+    void GetNodesRecursive(KZxNodes& nodes) const;
+    virtual void ClearComplexTemplateStateValues();
+
+    /// A mark is a node count. Mark 0 means no mark and yields no nodes.
+    std::uint32_t MarkLastNode();
+    void GetNodesAddedAfterLastMark(KZxNodeSet* nodes) const;
+    void GetNodesAddedAfterThisMark(std::uint32_t mark, KZxNodeSet* nodes) const;
+
+    // Ids
+
+    /// Hands out an id. A document's design unit draws its ids from the tree of the primary design unit.
+    std::uint32_t GetNextNodeId();
+    std::uint32_t QueryNextNodeId() const;
+    void SetNextNodeId(std::uint32_t id) { Root().m_nextNodeId = id; }
+    /// Swaps ids with the node that has the new one; else moves the counter past it.
+    void ChangeNodeId(YlmRef<KZxNode> node, std::uint32_t id);
+    /// False when the id is taken. The counter stays as it is.
+    bool ResetNodeId(YlmRef<KZxNode> node, std::uint32_t id);
+    std::uint32_t GetNextChronoId() { return Root().m_nextChronoId++; }
+    std::uint32_t QueryNextChronoId() const { return Root().m_nextChronoId; }
+
+    // The tree
+
+    /// Changes nothing when the fragment is listed already or would come to lie below itself. Always succeeds.
+    HqxResult AddSubfragment(YlmRef<KZxFragment> subfragment);
+    /// The sub-fragment still names this fragment as its parent.
+    HqxResult RemoveSubfragment(YlmRef<KZxFragment> subfragment);
+    const std::vector<YlmRef<KZxFragment>>& GetSubfragments() const { return m_subfragments; }
+    /// Null for a root, which a fragment also becomes by outliving its parent.
+    YlmRef<KZxFragment> GetParentFragment() const { return m_parent.GetTarget(); }
+    YlmRef<KZxFragment> GetRootFragment() const { return &Root(); }
+    /// Follows the tag from the root through the nodes that hold a nested fragment. `option` is passed on to them.
+    YlmRef<KZxFragment> GetLeafFragment(const OjxFeatureTag& tag, bool includeLast, bool option) const;
+    /// The parent's node from which this sub-fragment hangs.
+    YlmRef<KZxNode> GetProgenitorNode() const { return m_progenitor; }
+    void SetProgenitorNode(YlmRef<KZxNode> node) { m_progenitor = std::move(node); }
+    YlmRef<KZxComplexTemplate> GetContainer() const { return m_container; }
+    void SetContainer(YlmRef<KZxComplexTemplate> container) { m_container = std::move(container); }
+
+    // Variables, counters and generated names
+
+    /// An empty name registers nothing, and a name that is taken keeps its scalar.
+    void RegisterVariable(YlmRef<KZxScalar> scalar, const std::wstring& name);
+    bool UnRegisterVariable(const std::wstring& name);
+    YlmRef<KZxScalar> FindVariable(const std::wstring& name) const;
+    /// Marks the scalar as a document parameter, even when the GUID is taken and keeps its scalar.
+    void RegisterDocumentVariable(const HqxGUID& guid, YlmRef<KZxScalar> scalar);
+    bool UnRegisterDocumentVariable(const HqxGUID& guid);
+    /// Removes only the first of the scalar's GUIDs.
+    bool UnRegisterDocumentVariable(const YlmRef<KZxScalar>& scalar);
+    YlmRef<KZxScalar> FindDocumentVariable(const HqxGUID& guid) const;
+    /// Nil when the scalar has none.
+    HqxGUID FindDocumentVariableGUID(const YlmRef<KZxScalar>& scalar) const;
+
+    /// Hands out 1, 2, 3 and so on for each GUID.
+    std::uint32_t GetCounter(const HqxGUID& guid);
+    /// What `GetCounter` would hand out next.
+    std::uint32_t GetCurrentCounterNumber(const HqxGUID& guid) const;
+
+    /// "KZxVar0", "KZxVar1" and so on, taken or not.
+    std::wstring DefaultVariableName();
+    /// "e0", "e1" and so on, taken or not.
+    std::wstring GetEquationName();
+    /// The next of "d0", "d1" and so on that no variable has.
+    std::wstring GetDimensionName();
+    std::wstring GetDimensionName(std::int32_t number) const;
+    std::int32_t GetNextDimensionNumber() const { return Root().m_nextDimensionNumber; }
+    void ResetNextDimensionNumber(std::int32_t number) { Root().m_nextDimensionNumber = number; }
+    /// After a refusal `HqxResult::GetCurrentResult()` tells the reason.
+    bool IsDimensionNameValid(const std::wstring& name) const;
+
+    // Persistence
+
+    /// The migration queue of old fragments, and the two repairs that it feeds.
+    static constexpr std::uint32_t kRepairQueue = 2;
+    /// Unregisters every name that its scalar does not bear.
+    void RemoveBogusMapEntries();
+    /// Keeps the first table entry of each node, and drops null entries.
+    void RemoveDuplicateNodeEntries();
+
+    void Save(YlmStream& stream) const;
+    void Load(YlmStream& stream);
+    void LoadMigrate(YlmStream& stream);
+    void FixPtrs(YlmMetaContext& context);
+    void FixPtrsMigrate(YlmMetaContext& context);
+    void CheckLoaded(YlmMetaContext& context) const;
+    HqxResult PostRestore(YlmMetaContext& context);
+    HqxResult PostRestoreMigrate(YlmMetaContext& context);
+    HqxResult Clone(KZxFragment* target, YlmCloneCommander* commander) const;
+    HqxResult PostClone(KZxFragment* source, YlmCloneCommander* commander);
+
+private:
+    friend class KZxNode;
+
+    bool IsRoot() const { return !m_parent.HasTarget(); }
+    KZxFragment& Root() const;
+    /// The fragments listed below this one, each once, in pre-order.
+    std::vector<YlmRef<KZxFragment>> Descendants() const;
+    /// Sets change flags on this fragment and on its root.
+    void FlagChange(std::uint32_t flags);
+
+    /// `isListed`: cloning the fragment has put the node in the table already.
+    void Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed);
+    bool Lists(const KZxNode& node) const;
+    void PostNodeEvent(KZxNode* node, std::uint32_t code, std::uint64_t phase) const;
+    /// The root whose counter supplies this fragment's node ids.
+    KZxFragment& NodeIdSource() const;
+    void AssignNodeId(KZxNode& node, std::uint32_t id);
+    /// False unless the node's id leads to that node.
+    bool ForgetNodeId(const KZxNode& node);
+    void PostRestoreNodeIdMap();
+    std::int32_t GetNextVariableName();
+
+    YlmRef<KZxFragment> m_parent;
+    std::vector<YlmRef<KZxFragment>> m_subfragments;
+    YlmRef<KZxNode> m_progenitor;
+    YlmRef<KZxComplexTemplate> m_container;
+    KZxNodes m_nodes;
+
+    // Only the root's are used.
+    std::map<std::wstring, YlmRef<KZxScalar>> m_variables;
+    KZxDocumentVariableMap m_documentVariables;
+    std::int32_t m_nextVariableName = 0;
+    std::int32_t m_nextDimensionNumber = 0;
+    std::int32_t m_nextEquationNumber = 0;
+    std::uint32_t m_nextNodeId = 1;
+    std::uint32_t m_nextChronoId = 1;
+    std::map<HqxGUID, std::uint32_t> m_counters;
+
+    // Neither stored nor cloned.
+    std::unique_ptr<KZxNodeSet> m_sortCache;          ///< The own nodes in compute order; null until first needed.
+    std::unique_ptr<KZxDependencyMap> m_successorMap; ///< Both maps are null until the root's first update.
+    std::unique_ptr<KZxDependencyMap> m_predecessorMap;
+    KZxTieBreakerFunctionObject* m_tieBreaker = nullptr; ///< The host's.
+    KZxDiagnosisMap* m_diagnosisMap = nullptr;           ///< Belongs to whoever made or installed it.
+    std::unordered_map<std::uint32_t, YlmRef<KZxNode>> m_nodesById;
+    std::uint32_t m_lastNodeMark = 0;
+};
+
+/// Steps through a fragment's own node table.
+class KZxFragmentIterator {
+public:
+    explicit KZxFragmentIterator(YlmRef<KZxFragment> fragment) : m_fragment(std::move(fragment)) {}
+
+    void First() { m_index = 0; }
+    void Next() { ++m_index; }
+    bool IsDone() const { return !m_fragment.HasTarget() || m_index >= m_fragment->GetNodes().size(); }
+    /// Null when done.
+    YlmRef<KZxNode> CurrentNode() const { return IsDone() ? nullptr : m_fragment->GetNodes()[m_index]; }
+
+private:
+    YlmRef<KZxFragment> m_fragment;
+    std::size_t m_index = 0;
+};
