@@ -25,6 +25,12 @@ public:
     Fingerprint() = default;
     bool operator==(const Fingerprint&) const = default;
 
+    Fingerprint With(const KZxUnitComplex& unit) const {
+        Fingerprint extended = *this;
+        extended.AddUnit(unit);
+        return extended;
+    }
+
 private:
     void AddTree(const KZxExprTree& tree) {
         if (const auto* number = Ylm::Cast<KZxExprNumeric>(&tree); number && number->AutoUnit()) {
@@ -251,7 +257,8 @@ private:
             return tree.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
 
         const Fingerprint state(tree);
-        if (const auto known = m_unitStoredAt.find(&tree); known != m_unitStoredAt.end() && known->second == state) {
+        const auto known = m_unitStoredAt.find(&tree);
+        if (known != m_unitStoredAt.end() && known->second == state.With(*tree.Unit())) {
             unit = *tree.Unit();
             return true;
         }
@@ -260,7 +267,7 @@ private:
         if (!EvaluateUnit(*binary->Left(), left) || !EvaluateUnit(*binary->Right(), right) ||
             binary->CombineUnits(left, right, unit) != KZxUnit::kEvalSuccess)
             return false;
-        m_unitStoredAt[&tree] = state;
+        m_unitStoredAt[&tree] = state.With(*tree.Unit());
         return true;
     }
 
