@@ -3,6 +3,15 @@
 
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
+#include <Units/Catalogue/UnitKind.h>
+#include <Units/Names/Languages.h>
+#include <Units/Parser/StringCache.h>
+#include <YlmMeta/LeakedUnits.h>
+
+#include <vexadil/parser/EquationParser.h>
+#include <vexadil/units/UnitComplex.h>
+#include <vexadil/units/UnitManager.h>
+#include <vexadil/units/UnitSystem.h>
 
 #include <Ylm/MetaType.h>
 
@@ -17,6 +26,7 @@ struct MetaTypes {
 // Fragments and their migrators
 
 // The leaked-units migrator
+KZxDeleteLeakedUnitsMigrator leakedUnitsMigrator;
 
 // The client-feature compute stack and the compute observers
 
@@ -69,7 +79,15 @@ KZxProcessWide<CwxKeywordTable102> featureKeywords;
 // Expression trees
 
 // Units and unit systems
+const MetaTypes<KZxUnitBase, KZxUnitSimple, KZxUnitComplex, KZxUnitManager, KZxUnitEquationParser> unitTypes;
+const KZxUnitMetaTypes cataloguedUnitTypes;
+const MetaTypes<KZxUnitSystem, KZxUnitSystemManager, KZxUnitSystemCGS, KZxUnitSystemMKS, KZxUnitSystemEnglish,
+                KZxUnitSystemCustom>
+    unitSystemTypes;
 
 // The unit catalogue and the parser's caches
+KZxProcessWide<KZxUnitCatalogue> unitCatalogue;
+KZxProcessWide<KZxParserStringCache> parserStrings;
+KZxProcessWide<KZxUnitLanguages> unitLanguages;
 
 } // namespace
