@@ -9,7 +9,6 @@
 #include <vexadil/expr/ExprOperators.h>
 #include <vexadil/graph/Fragment.h>
 #include <vexadil/units/Catalogue.h>
-#include <vexadil/units/Categories.h>
 #include <vexadil/units/UnitComplex.h>
 #include <vexadil/units/UnitManager.h>
 #include <vexadil/units/UnitSystem.h>
@@ -49,10 +48,11 @@ protected:
     using enum KZxExprFunctionOp::FunctionId;
 
     ExpressionTest() {
-        KZxUnitCategory::GetUnitCategoryList();
         const YlmRef<KZxUnitSimple> replaced = CurrentSystem()->Length();
         CurrentSystem()->ReplaceUnit(Make<KZxUnitMeter>(0.001));
         Ylm::Delete(replaced);
+        KZxUnitCategory::CategoryList();
+        m_transientObjects = Ylm::TransientSegment()->LiveObjectCount();
     }
     ~ExpressionTest() override { EXPECT_EQ(Ylm::TransientSegment()->LiveObjectCount(), m_transientObjects); }
 
@@ -119,5 +119,5 @@ private:
         return call;
     }
 
-    const std::size_t m_transientObjects = (KZxUnitCategory::GetUnitCategoryList(), Ylm::TransientSegment()->LiveObjectCount());
+    std::size_t m_transientObjects = 0;
 };
