@@ -1,6 +1,7 @@
 // The library's process-wide objects. They are constructed from top to bottom when the library is loaded, before the
 // entry routine runs, and destroyed in the opposite order.
 
+#include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
 
 #include <Ylm/MetaType.h>
@@ -24,6 +25,10 @@ struct MetaTypes {
 // Solver negotiation, node-id interceptors and the incremental map update
 
 // The keyword service
+KZxProcessWide<CwxManager> keywordManager;
+KZxProcessWide<CwxKeywordTable100> partFamilyKeywords;
+KZxProcessWide<CwxKeywordTable101> threadKeywords;
+KZxProcessWide<CwxKeywordTable102> featureKeywords;
 
 // Template factories and the template manager
 
