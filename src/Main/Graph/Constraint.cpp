@@ -8,6 +8,7 @@
 #include <vexadil/object/Events.h>
 #include <vexadil/object/Visitor.h>
 
+#include <Main/Compute/HealthManagement.h>
 #include <Main/Startup/ClassDefinition.h>
 
 KZX_DEFINE_CLASS(KZxConstraint, "90874D69-D1F8-11D0-BCCA-080009DC6306", 2, kYlmAbstractClass);
