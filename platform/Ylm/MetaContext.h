@@ -52,7 +52,7 @@ private:
     }
 
     YlmMetaType* m_level = nullptr;
-    std::vector<YlmMetaType*> m_stored; ///< By ordinal: the meta type at its stored revision.
+    std::vector<YlmMetaType*> m_stored;    ///< By ordinal: the meta type at its stored revision.
     std::vector<std::uint8_t> m_isChecked; ///< By ordinal.
     std::vector<YlmRef<YlmVMeta>> m_addresses;
     std::vector<std::uint32_t> m_owners; ///< By index: the index of the owner, 0 for none.

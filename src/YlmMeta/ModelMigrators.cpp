@@ -19,9 +19,9 @@ void ForEachQueued(const YlmSegmentMigrationContextYlmRef* context, Action actio
 bool IsLeaked(const YlmRef<KZxNode>& transform) {
     const YlmRef<KZxFragment> fragment = transform->GetFragment();
     KZxNodeSet neighbours;
-    return fragment.HasTarget() && !fragment->GetImmediateDependencies(transform, &neighbours, nullptr, true).IsError() &&
-           neighbours.empty() && !fragment->GetImmediateDependents(transform, &neighbours, nullptr, true).IsError() &&
-           neighbours.empty();
+    return fragment.HasTarget() &&
+           !fragment->GetImmediateDependencies(transform, &neighbours, nullptr, true).IsError() && neighbours.empty() &&
+           !fragment->GetImmediateDependents(transform, &neighbours, nullptr, true).IsError() && neighbours.empty();
 }
 
 } // namespace

@@ -110,7 +110,8 @@ void KZxPartitionFeatureChildAttr::Load(YlmStream& stream) {
     stream.Read(m_partitionType);
 }
 
-HqxResult KZxPartitionFeatureChildAttr::Clone(KZxPartitionFeatureChildAttr* target, YlmCloneCommander* commander) const {
+HqxResult KZxPartitionFeatureChildAttr::Clone(KZxPartitionFeatureChildAttr* target,
+                                              YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     target->m_partitionType = m_partitionType;
     return {};
@@ -134,7 +135,8 @@ void KZxBrowserFlangeChildAttribute::FixPtrs(YlmMetaContext& context) {
     YlmFixPtr(m_angle, context);
 }
 
-HqxResult KZxBrowserFlangeChildAttribute::Clone(KZxBrowserFlangeChildAttribute* target, YlmCloneCommander* commander) const {
+HqxResult KZxBrowserFlangeChildAttribute::Clone(KZxBrowserFlangeChildAttribute* target,
+                                                YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     commander->CloneRef(m_distance, target->m_distance);
     commander->CloneRef(m_angle, target->m_angle);
@@ -171,7 +173,8 @@ HqxResult KZxBrowserCFlangeChildAttribute::PostRestoreMigrate(YlmMetaContext& co
     return {};
 }
 
-HqxResult KZxBrowserCFlangeChildAttribute::Clone(KZxBrowserCFlangeChildAttribute* target, YlmCloneCommander* commander) const {
+HqxResult KZxBrowserCFlangeChildAttribute::Clone(KZxBrowserCFlangeChildAttribute* target,
+                                                 YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     commander->CloneRef(m_offsetDistance, target->m_offsetDistance);
     return {};

@@ -5,11 +5,21 @@
 /// A browser that does nothing, for a test to override the operations that it cares about.
 class IdleBrowser : public KZxQixBrowserUtil {
 public:
-    HqxResult MakeBrowserVisible(KZxNodes, YlmRef<KZxObject>, YlmRef<KZxObject>, EInsertionLocationType) override { return {}; }
-    YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode>, YlmRef<KZxObject>, const std::wstring&, YlmRef<KZxObject>, EInsertionLocationType) override { return {}; }
-    YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode>, YlmRef<KZxObject>, YlmRef<KZxObject>, EInsertionLocationType) override { return {}; }
+    HqxResult MakeBrowserVisible(KZxNodes, YlmRef<KZxObject>, YlmRef<KZxObject>, EInsertionLocationType) override {
+        return {};
+    }
+    YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode>, YlmRef<KZxObject>, const std::wstring&,
+                                                       YlmRef<KZxObject>, EInsertionLocationType) override {
+        return {};
+    }
+    YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode>, YlmRef<KZxObject>, YlmRef<KZxObject>,
+                                                       EInsertionLocationType) override {
+        return {};
+    }
     void MakeBrowserInvisible(YlmRef<KZxNode>) override {}
-    HqxResult MakeBrowserInfoAttribute(YlmRef<KZxNode>, YlmRef<KZxNode>, bool, EInsertionLocationType) override { return {}; }
+    HqxResult MakeBrowserInfoAttribute(YlmRef<KZxNode>, YlmRef<KZxNode>, bool, EInsertionLocationType) override {
+        return {};
+    }
     void MakeLastInBrowser(YlmRef<KZxNode>) override {}
     bool HideBrowserChild(YlmRef<KZxNode>, YlmRef<KZxNode>) override { return false; }
     bool UnHideBrowserChild(YlmRef<KZxNode>, YlmRef<KZxNode>) override { return false; }
@@ -18,7 +28,9 @@ public:
     bool NestBrowserNode(YlmRef<KZxNode>, YlmRef<KZxNode>, YlmRef<KZxNode>) override { return false; }
     void MakeBrowserChildren(YlmRef<KZxNode>, KZxNodeSet, KZxNodePairPredicate) override {}
     YlmRef<KZxNode> MakeTopLevelBrowserNode(YlmRef<KZxNode>, KZxNodePairPredicate) override { return {}; }
-    bool ShouldBeAtTopLevel(YlmRef<KZxNode>, YlmRef<KZxNode>, const KZxNodeSet&, KZxNodePairPredicate) override { return false; }
+    bool ShouldBeAtTopLevel(YlmRef<KZxNode>, YlmRef<KZxNode>, const KZxNodeSet&, KZxNodePairPredicate) override {
+        return false;
+    }
     bool SortChildNodes(YlmRef<KZxNode>, const KZxNodes&) override { return false; }
     void UpdateBrowserChildrenVecsForDeletedNodes(YlmRef<KZxFragment>, const KZxNodeSet&) override {}
     const KZxNodes& GetBrowserChildren(YlmRef<KZxObject>) override { return m_none; }
@@ -48,9 +60,20 @@ public:
     bool IsAnyNode1BelowAnyNode2(const YlmRef<KZxNode>&, const YlmRef<KZxNode>&) override { return false; }
     bool IsContiguous(KZxNodeSet, YlmRef<KZxNode>&, YlmRef<KZxNode>&) override { return false; }
     void SortInBrowserOrder(KZxNodeSet&) override {}
-    HqxResult DoReorderSurgery(YlmRef<KZxComplexTemplate>, YlmRef<KZxNode>, YlmRef<KZxNode>, YlmRef<KZxNode>, EInsertionLocationType, bool, KZxNodePredicate, const bool*) override { return {}; }
-    HqxResult GetAboveAndBelowNodeSetsInReorder(YlmRef<KZxNode>, YlmRef<KZxNode>, YlmRef<KZxNode>, EInsertionLocationType, YlmRef<KZxObject>&, YlmRef<KZxObject>&, KZxNodes&, KZxNodes&, KZxNodes&, KZxNodes*&, KZxNodes*&) override { return {}; }
-    HqxResult AdjustChronoIdsEtcForReorder(YlmRef<KZxComplexTemplate>, YlmRef<KZxNode>, YlmRef<KZxObject>, YlmRef<KZxNode>, YlmRef<KZxObject>, EInsertionLocationType, KZxNodes, KZxNodes*, KZxNodes*, KZxNodes, KZxNodes, bool, const bool*) override { return {}; }
+    HqxResult DoReorderSurgery(YlmRef<KZxComplexTemplate>, YlmRef<KZxNode>, YlmRef<KZxNode>, YlmRef<KZxNode>,
+                               EInsertionLocationType, bool, KZxNodePredicate, const bool*) override {
+        return {};
+    }
+    HqxResult GetAboveAndBelowNodeSetsInReorder(YlmRef<KZxNode>, YlmRef<KZxNode>, YlmRef<KZxNode>,
+                                                EInsertionLocationType, YlmRef<KZxObject>&, YlmRef<KZxObject>&,
+                                                KZxNodes&, KZxNodes&, KZxNodes&, KZxNodes*&, KZxNodes*&) override {
+        return {};
+    }
+    HqxResult AdjustChronoIdsEtcForReorder(YlmRef<KZxComplexTemplate>, YlmRef<KZxNode>, YlmRef<KZxObject>,
+                                           YlmRef<KZxNode>, YlmRef<KZxObject>, EInsertionLocationType, KZxNodes,
+                                           KZxNodes*, KZxNodes*, KZxNodes, KZxNodes, bool, const bool*) override {
+        return {};
+    }
     bool ResetChronoIds(YlmRef<KZxFragment>) override { return false; }
     void SyncBodyChronoId(YlmRef<KZxNode>, YlmRef<KZxNode>) override {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vexadil/browser/BrowserRep.h>
 #include <vexadil/graph/State.h>
 #include <vexadil/templates/TemplateArg.h>
 
@@ -9,12 +10,6 @@ class YlmTemplateInfo;
 
 /// Informational: the template has no function or fragment to compute with.
 constexpr HqxResTypeBase kKZxNothingToCompute = 0x201300C8;
-
-/// How the browser shows an instance.
-struct KZxBrowserRep {
-    HqxGUID guid;
-    std::wstring name;
-};
 
 /// A reusable computation with formal arguments. A `KZxInstance` supplies the actual states.
 class VEXADIL_API KZxTemplate : public KZxObject {

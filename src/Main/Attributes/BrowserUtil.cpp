@@ -33,15 +33,19 @@ KZxQixPqKzBridgeUtil* KZxQixPqKzBridgeUtil::Get() {
 
 namespace KZxBrowserUtil {
 
-HqxResult MakeBrowserVisible(KZxNodes nodes, YlmRef<KZxObject> parent, YlmRef<KZxObject> sibling, EInsertionLocationType location) {
+HqxResult MakeBrowserVisible(KZxNodes nodes, YlmRef<KZxObject> parent, YlmRef<KZxObject> sibling,
+                             EInsertionLocationType location) {
     return browser ? browser->MakeBrowserVisible(std::move(nodes), parent, sibling, location) : HqxResult();
 }
 
-YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode> node, YlmRef<KZxObject> parent, const std::wstring& label, YlmRef<KZxObject> sibling, EInsertionLocationType location) {
+YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode> node, YlmRef<KZxObject> parent,
+                                                   const std::wstring& label, YlmRef<KZxObject> sibling,
+                                                   EInsertionLocationType location) {
     return browser ? browser->MakeBrowserVisible(node, parent, label, sibling, location) : nullptr;
 }
 
-YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode> node, YlmRef<KZxObject> parent, YlmRef<KZxObject> sibling, EInsertionLocationType location) {
+YlmRef<KZxBrowserInfoAttribute> MakeBrowserVisible(YlmRef<KZxNode> node, YlmRef<KZxObject> parent,
+                                                   YlmRef<KZxObject> sibling, EInsertionLocationType location) {
     return browser ? browser->MakeBrowserVisible(node, parent, sibling, location) : nullptr;
 }
 
@@ -50,7 +54,8 @@ void MakeBrowserInvisible(YlmRef<KZxNode> node) {
         browser->MakeBrowserInvisible(node);
 }
 
-HqxResult MakeBrowserInfoAttribute(YlmRef<KZxNode> node, YlmRef<KZxNode> sibling, bool option, EInsertionLocationType location) {
+HqxResult MakeBrowserInfoAttribute(YlmRef<KZxNode> node, YlmRef<KZxNode> sibling, bool option,
+                                   EInsertionLocationType location) {
     return browser ? browser->MakeBrowserInfoAttribute(node, sibling, option, location) : HqxResult();
 }
 
@@ -88,7 +93,8 @@ YlmRef<KZxNode> MakeTopLevelBrowserNode(YlmRef<KZxNode> node, KZxNodePairPredica
     return browser ? browser->MakeTopLevelBrowserNode(node, predicate) : nullptr;
 }
 
-bool ShouldBeAtTopLevel(YlmRef<KZxNode> node, YlmRef<KZxNode> parent, const KZxNodeSet& nodes, KZxNodePairPredicate predicate) {
+bool ShouldBeAtTopLevel(YlmRef<KZxNode> node, YlmRef<KZxNode> parent, const KZxNodeSet& nodes,
+                        KZxNodePairPredicate predicate) {
     return browser && browser->ShouldBeAtTopLevel(node, parent, nodes, predicate);
 }
 
@@ -218,16 +224,31 @@ void SortInBrowserOrder(KZxNodeSet& nodes) {
         browser->SortInBrowserOrder(nodes);
 }
 
-HqxResult DoReorderSurgery(YlmRef<KZxComplexTemplate> container, YlmRef<KZxNode> first, YlmRef<KZxNode> last, YlmRef<KZxNode> target, EInsertionLocationType location, bool option, KZxNodePredicate predicate, const bool* flag) {
-    return browser ? browser->DoReorderSurgery(container, first, last, target, location, option, predicate, flag) : HqxResult();
+HqxResult DoReorderSurgery(YlmRef<KZxComplexTemplate> container, YlmRef<KZxNode> first, YlmRef<KZxNode> last,
+                           YlmRef<KZxNode> target, EInsertionLocationType location, bool option,
+                           KZxNodePredicate predicate, const bool* flag) {
+    return browser ? browser->DoReorderSurgery(container, first, last, target, location, option, predicate, flag)
+                   : HqxResult();
 }
 
-HqxResult GetAboveAndBelowNodeSetsInReorder(YlmRef<KZxNode> first, YlmRef<KZxNode> last, YlmRef<KZxNode> target, EInsertionLocationType location, YlmRef<KZxObject>& oldParent, YlmRef<KZxObject>& newParent, KZxNodes& moved, KZxNodes& passed, KZxNodes& others, KZxNodes*& above, KZxNodes*& below) {
-    return browser ? browser->GetAboveAndBelowNodeSetsInReorder(first, last, target, location, oldParent, newParent, moved, passed, others, above, below) : HqxResult();
+HqxResult GetAboveAndBelowNodeSetsInReorder(YlmRef<KZxNode> first, YlmRef<KZxNode> last, YlmRef<KZxNode> target,
+                                            EInsertionLocationType location, YlmRef<KZxObject>& oldParent,
+                                            YlmRef<KZxObject>& newParent, KZxNodes& moved, KZxNodes& passed,
+                                            KZxNodes& others, KZxNodes*& above, KZxNodes*& below) {
+    return browser ? browser->GetAboveAndBelowNodeSetsInReorder(first, last, target, location, oldParent, newParent,
+                                                                moved, passed, others, above, below)
+                   : HqxResult();
 }
 
-HqxResult AdjustChronoIdsEtcForReorder(YlmRef<KZxComplexTemplate> container, YlmRef<KZxNode> node, YlmRef<KZxObject> oldParent, YlmRef<KZxNode> target, YlmRef<KZxObject> newParent, EInsertionLocationType location, KZxNodes moved, KZxNodes* above, KZxNodes* below, KZxNodes passed, KZxNodes others, bool option, const bool* flag) {
-    return browser ? browser->AdjustChronoIdsEtcForReorder(container, node, oldParent, target, newParent, location, std::move(moved), above, below, std::move(passed), std::move(others), option, flag) : HqxResult();
+HqxResult AdjustChronoIdsEtcForReorder(YlmRef<KZxComplexTemplate> container, YlmRef<KZxNode> node,
+                                       YlmRef<KZxObject> oldParent, YlmRef<KZxNode> target, YlmRef<KZxObject> newParent,
+                                       EInsertionLocationType location, KZxNodes moved, KZxNodes* above,
+                                       KZxNodes* below, KZxNodes passed, KZxNodes others, bool option,
+                                       const bool* flag) {
+    return browser ? browser->AdjustChronoIdsEtcForReorder(container, node, oldParent, target, newParent, location,
+                                                           std::move(moved), above, below, std::move(passed),
+                                                           std::move(others), option, flag)
+                   : HqxResult();
 }
 
 bool ResetChronoIds(YlmRef<KZxFragment> fragment) {

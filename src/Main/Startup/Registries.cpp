@@ -47,7 +47,10 @@ KZxProcessWide<CwxKeywordTable102> featureKeywords;
 // Template factories and the template manager
 
 // Browser attributes
-const MetaTypes<KZxAttribute, KZxBrowserInfoAttribute, KZxBrowserCollectorChildAttribute, KZxDirectFeatureChildAttr, KZxBrowserFlangeChildAttribute, KZxBrowserCFlangeChildAttribute, KZxBrowserClientFeatureChildAttribute, KZxPartitionFeatureChildAttr, KZxBrowserConsumerAttribute> browserTypes;
+const MetaTypes<KZxAttribute, KZxBrowserInfoAttribute, KZxBrowserCollectorChildAttribute, KZxDirectFeatureChildAttr,
+                KZxBrowserFlangeChildAttribute, KZxBrowserCFlangeChildAttribute, KZxBrowserClientFeatureChildAttribute,
+                KZxPartitionFeatureChildAttr, KZxBrowserConsumerAttribute>
+    browserTypes;
 
 // Constraints
 const MetaTypes<KZxNode, KZxConstraint, KZxDirectedConstraint, KZxChronoConstraint> constraintTypes;
