@@ -330,6 +330,7 @@ private:
     void AssignNodeId(KZxNode& node, std::uint32_t id);
     /// False unless the node's id leads to that node.
     bool ForgetNodeId(const KZxNode& node);
+    void IndexNodesById();
     void PostRestoreNodeIdMap();
     std::int32_t GetNextVariableName();
 

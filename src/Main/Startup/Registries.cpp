@@ -1,8 +1,18 @@
 // The library's process-wide objects. They are constructed from top to bottom when the library is loaded, before the
 // entry routine runs, and destroyed in the opposite order.
 
+#include <vexadil/browser/BrowserInfo.h>
+#include <vexadil/browser/CollectorChild.h>
+#include <vexadil/graph/Fragment.h>
+#include <vexadil/graph/ParamCacheUpdater.h>
+#include <vexadil/graph/StateCollector.h>
+#include <vexadil/graph/Transform.h>
+#include <vexadil/object/AttributeCollector.h>
+
+#include <Main/Graph/NodeIdInterceptors.h>
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
+#include <YlmMeta/ModelMigrators.h>
 
 #include <Ylm/MetaType.h>
 
@@ -15,6 +25,9 @@ struct MetaTypes {
 };
 
 // Fragments and their migrators
+KZxDeleteBadEntriesFragmentMigrator badEntriesMigrator;
+KZxRemoveDuplicateNodeEntriesFragmentMigrator duplicateNodesMigrator;
+const MetaTypes<KZxObject, KZxFragment> fragmentTypes;
 
 // The leaked-units migrator
 
@@ -23,6 +36,7 @@ struct MetaTypes {
 // The bend table
 
 // Solver negotiation, node-id interceptors and the incremental map update
+KZxProcessWide<KZxNodeIdInterceptors> nodeIdInterceptors;
 
 // The keyword service
 KZxProcessWide<CwxManager> keywordManager;
@@ -33,8 +47,13 @@ KZxProcessWide<CwxKeywordTable102> featureKeywords;
 // Template factories and the template manager
 
 // Browser attributes
+const MetaTypes<KZxAttribute, KZxBrowserInfoAttribute, KZxBrowserCollectorChildAttribute, KZxDirectFeatureChildAttr,
+                KZxBrowserFlangeChildAttribute, KZxBrowserCFlangeChildAttribute, KZxBrowserClientFeatureChildAttribute,
+                KZxPartitionFeatureChildAttr, KZxBrowserConsumerAttribute>
+    browserTypes;
 
 // Constraints
+const MetaTypes<KZxNode, KZxConstraint, KZxDirectedConstraint, KZxChronoConstraint> constraintTypes;
 
 // Custom parameter folders
 
@@ -43,10 +62,12 @@ KZxProcessWide<CwxKeywordTable102> featureKeywords;
 // Design units
 
 // Format and export-status attributes
+KZxExportStatusMigrator exportStatusMigrator;
 
 // External parameter folders
 
 // Groups, instances, nodes, objects and the parameter-cache updater
+const MetaTypes<KZxFlagsValueAttribute, KZxBvxAttributeCollector, KZxParamCacheUpdater> nodeHelperTypes;
 
 // Style overrides
 
@@ -55,12 +76,15 @@ KZxProcessWide<CwxKeywordTable102> featureKeywords;
 // Solvers
 
 // States
+const MetaTypes<KZxState, KZxStateCollector, KZxStateSet> stateTypes;
 
 // Templates and their arguments
 
 // Tolerances
 
 // Transforms
+KZxRemoveLeakedTransforms leakedTransformsMigrator;
+const MetaTypes<KZxTransform, KZxTransformValueAttribute, KZxTransformAdjustor, KZxTransformer> transformTypes;
 
 // Undirected constraints
 
