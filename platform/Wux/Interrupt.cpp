@@ -25,7 +25,8 @@ int disablerCount = 0;
 } // namespace
 
 void set_interrupt(bool isArmed, double timeOut, bool heedsUser, bool heedsTimeOut) {
-    control = {isArmed, heedsUser, heedsTimeOut, Milliseconds(timeOut), timeOut > 0 ? Clock::now() : Clock::time_point()};
+    control = {isArmed, heedsUser, heedsTimeOut, Milliseconds(timeOut),
+               timeOut > 0 ? Clock::now() : Clock::time_point()};
     isRequested = false;
 }
 

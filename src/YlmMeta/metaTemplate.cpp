@@ -106,7 +106,8 @@ HqxResult KZxComplexTemplate::PostRestoreMigrate(YlmMetaContext& context) {
     PostRestoreBaseOnly(this, context);
     RefuseRevisionsBefore(1, context, kSource, 443);
     const YlmSegment* segment = Ylm::SegmentOf(this);
-    const OjxGuidHolder& holder = segment->IsTransacting() ? OjxGuidHolderForTransactingSeg() : OjxGuidHolderForNonTransactingSeg();
+    const OjxGuidHolder& holder =
+        segment->IsTransacting() ? OjxGuidHolderForTransactingSeg() : OjxGuidHolderForNonTransactingSeg();
     m_nameTable = holder.GetNameTable(OjxMakeExtendedGUID(segment, GetGuid()));
     return {};
 }
@@ -130,7 +131,8 @@ void KZxTemplateAssociationAttribute::Load(YlmStream& stream) {
     stream.Read(m_other);
 }
 
-HqxResult KZxTemplateAssociationAttribute::Clone(KZxTemplateAssociationAttribute* target, YlmCloneCommander* commander) const {
+HqxResult KZxTemplateAssociationAttribute::Clone(KZxTemplateAssociationAttribute* target,
+                                                 YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     target->m_other = m_other;
     target->m_type = m_type;

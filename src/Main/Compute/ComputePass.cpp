@@ -16,7 +16,8 @@ namespace {
 
 void AnnounceChange(const YlmRefBase& container, const YlmRef<KZxNode>& node) {
     if (node.HasTarget())
-        YlmNotifier::NotifyOf(KZxNodeEvent(container, node.GetTarget(), node->GetMeta(), KZxNodeEvent::kChanged), kYlmAfter);
+        YlmNotifier::NotifyOf(KZxNodeEvent(container, node.GetTarget(), node->GetMeta(), KZxNodeEvent::kChanged),
+                              kYlmAfter);
 }
 
 /// An indirect suppression is derived anew in each compute.
@@ -54,7 +55,8 @@ public:
             if (!node.HasTarget())
                 continue;
             if (node->HasAuxData() && node->HasUnsupportedAuxData())
-                HqxException::Throw(HqxError(kKZxNodeOfNewerRelease, kFragmentSource, 4090), "a node needs a newer release");
+                HqxException::Throw(HqxError(kKZxNodeOfNewerRelease, kFragmentSource, 4090),
+                                    "a node needs a newer release");
             if (auto* constraint = Ylm::Cast<KZxDirectedConstraint>(node))
                 constraint->AddComputeContextAttribute(&m_context);
             if (node.HasTarget() && !node->IsHealthy() && m_context.RealUpdate() && GetsAnotherChance(node))
@@ -95,8 +97,8 @@ private:
         if (dependencies.empty() || !node.HasTarget())
             return false;
         return node->IsUndirectedConstraint() || std::ranges::any_of(dependencies, [this](const auto& dependency) {
-            return m_set.contains(dependency) || HangsFromMember(dependency);
-        });
+                   return m_set.contains(dependency) || HangsFromMember(dependency);
+               });
     }
 
     bool HangsFromMember(const YlmRef<KZxNode>& node) const {
@@ -153,7 +155,8 @@ private:
     void UpdateSuppression(const YlmRef<KZxDirectedConstraint>& constraint) {
         constraint->SetDirectlySuppressedIfConditionallySuppressed();
         auto* clientFeatures = Ylm::FindInterface<QixClientFeature>(Ylm::InterfaceSet(&m_fragment));
-        if (clientFeatures && (clientFeatures->IsClientFeature(constraint) || clientFeatures->SkipSuppressionUpdate(constraint)))
+        if (clientFeatures &&
+            (clientFeatures->IsClientFeature(constraint) || clientFeatures->SkipSuppressionUpdate(constraint)))
             return;
         LiftIndirectSuppression(constraint);
         m_dependents.clear();

@@ -100,7 +100,8 @@ public:
         for (bool isFirst = true;; isFirst = false) {
             const KZxNodeSet& source = isFirst ? set : nextSet;
             if (useMultiStage && Container())
-                Container()->PrepareForMultiStageCompute(&m_context, source, passSet, secondSet, isFirst && passToMultiStage);
+                Container()->PrepareForMultiStageCompute(&m_context, source, passSet, secondSet,
+                                                         isFirst && passToMultiStage);
             else
                 passSet = source;
             HqxResult result = m_fragment.DoComputeThisSet(passSet, &m_context);
@@ -251,7 +252,8 @@ void KZxFragment::DetectFlatPattern(KZxComputeContext& context) {
         context.SetFlatPatternCompute(true);
 }
 
-HqxResult KZxFragment::DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo, bool passToMultiStage, bool useMultiStage) {
+HqxResult KZxFragment::DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo,
+                                 bool passToMultiStage, bool useMultiStage) {
     const DumpProfile profile(this);
     KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeStarted, nullptr);
     std::optional<KZxFragmentInterrupter> interrupter;

@@ -95,7 +95,8 @@ void AppendCycleThrough(const YlmRef<KZxNode>& start, const KZxDependencyMap& su
 
 } // namespace
 
-bool KZxFragment::FindCyclesFrom(std::span<const YlmRef<KZxNode>> starts, const KZxDependencyMap* successors, KZxNodes& cycle) {
+bool KZxFragment::FindCyclesFrom(std::span<const YlmRef<KZxNode>> starts, const KZxDependencyMap* successors,
+                                 KZxNodes& cycle) {
     if (!successors)
         return false;
     CycleMembership membership(*successors);

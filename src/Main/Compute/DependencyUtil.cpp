@@ -6,7 +6,8 @@ using Node = YlmRef<KZxNode>;
 
 /// Puts one of the fragment's searches to the node's own fragment. Without one the answer is false or 0.
 template <class Answer, class Out>
-Answer Ask(Answer (KZxFragment::*search)(Node, YlmMetaType*, Out*, KZxEdgeFilter, bool), const Node& node, YlmMetaType* type, Out* out, const KZxEdgeFilter* filter) {
+Answer Ask(Answer (KZxFragment::*search)(Node, YlmMetaType*, Out*, KZxEdgeFilter, bool), const Node& node,
+           YlmMetaType* type, Out* out, const KZxEdgeFilter* filter) {
     KZxFragment* fragment = node.HasTarget() ? node->GetFragment().GetTarget() : nullptr;
     return fragment ? (fragment->*search)(node, type, out, filter ? *filter : nullptr, true) : Answer();
 }
@@ -36,19 +37,23 @@ Node KZxDependencyUtil::FindImmediateTypeSuccessor(Node node, YlmMetaType* type,
     return FindFirst(&KZxFragment::GetImmediateTypeSuccessor, node, type, filter);
 }
 
-std::int32_t KZxDependencyUtil::FindImmediateKindOfPredecessors(Node node, YlmMetaType* type, KZxNodeSet& out, const KZxEdgeFilter* filter) {
+std::int32_t KZxDependencyUtil::FindImmediateKindOfPredecessors(Node node, YlmMetaType* type, KZxNodeSet& out,
+                                                                const KZxEdgeFilter* filter) {
     return Ask(&KZxFragment::GetImmediateKindOfPredecessors, node, type, &out, filter);
 }
 
-std::int32_t KZxDependencyUtil::FindImmediateKindOfSuccessors(Node node, YlmMetaType* type, KZxNodeSet& out, const KZxEdgeFilter* filter) {
+std::int32_t KZxDependencyUtil::FindImmediateKindOfSuccessors(Node node, YlmMetaType* type, KZxNodeSet& out,
+                                                              const KZxEdgeFilter* filter) {
     return Ask(&KZxFragment::GetImmediateKindOfSuccessors, node, type, &out, filter);
 }
 
-std::int32_t KZxDependencyUtil::FindImmediateTypePredecessors(Node node, YlmMetaType* type, KZxNodeSet& out, const KZxEdgeFilter* filter) {
+std::int32_t KZxDependencyUtil::FindImmediateTypePredecessors(Node node, YlmMetaType* type, KZxNodeSet& out,
+                                                              const KZxEdgeFilter* filter) {
     return Ask(&KZxFragment::GetImmediateTypePredecessors, node, type, &out, filter);
 }
 
-std::int32_t KZxDependencyUtil::FindImmediateTypeSuccessors(Node node, YlmMetaType* type, KZxNodeSet& out, const KZxEdgeFilter* filter) {
+std::int32_t KZxDependencyUtil::FindImmediateTypeSuccessors(Node node, YlmMetaType* type, KZxNodeSet& out,
+                                                            const KZxEdgeFilter* filter) {
     return Ask(&KZxFragment::GetImmediateTypeSuccessors, node, type, &out, filter);
 }
 

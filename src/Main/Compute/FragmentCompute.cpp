@@ -32,7 +32,8 @@ void AddClientFeatureCompanion(const YlmRef<KZxNode>& node, KZxNodeSet& nodes) {
 /// Health management has no use for node sets, so with it alone there is no need to prepare one.
 bool HasOtherListeners(const KZxComputeContext& context) {
     for (const auto* attribute = context.GetAttribute(); attribute; attribute = attribute->GetNextAttribute()) {
-        if (dynamic_cast<const KZxComputeStateAttribute*>(attribute) && typeid(*attribute) != typeid(KZxComputeStateHealthMgmtAttribute))
+        if (dynamic_cast<const KZxComputeStateAttribute*>(attribute) &&
+            typeid(*attribute) != typeid(KZxComputeStateHealthMgmtAttribute))
             return true;
     }
     return false;
@@ -85,7 +86,9 @@ HqxResult KZxFragment::ComputeMinimum(KZxComputeContext* context, YlmRef<KZxNode
     if (result.IsOk()) {
         const std::shared_ptr<const KZxNodeSet> nodesAtStart = NodeSnapshot();
         context->PreComputePreRollback(*nodesAtStart);
-        const bool isRolledBack = m_container.HasTarget() && m_container->PrepareForUpdate(context, sorted, context->GetFeatureManagementOperation());
+        const bool isRolledBack =
+            m_container.HasTarget() &&
+            m_container->PrepareForUpdate(context, sorted, context->GetFeatureManagementOperation());
         TrimSetAtNode(sorted, computeTo);
         result = DoCompute(sorted, context, computeTo, false, true);
         if (m_container.HasTarget())

@@ -42,7 +42,8 @@ struct Negotiation {
 /// be read under the constraint's own key, however many neighbours the far ends have.
 class KnownEdges {
 public:
-    void Load(const YlmRef<KZxNode>& constraint, const KZxDependencyMap& successors, const KZxDependencyMap& predecessors) {
+    void Load(const YlmRef<KZxNode>& constraint, const KZxDependencyMap& successors,
+              const KZxDependencyMap& predecessors) {
         m_constraint = constraint;
         m_inputs.clear();
         m_outputs.clear();
@@ -61,7 +62,8 @@ private:
     KZxNodeSet m_outputs;
 };
 
-void AppendQueued(const std::vector<KZxMapUpdateQueues::Change>& queue, const YlmRef<KZxFragment>& root, KZxNodes& nodes) {
+void AppendQueued(const std::vector<KZxMapUpdateQueues::Change>& queue, const YlmRef<KZxFragment>& root,
+                  KZxNodes& nodes) {
     for (const KZxMapUpdateQueues::Change& change : queue) {
         if (change.root == root)
             nodes.push_back(change.node);
@@ -254,7 +256,8 @@ private:
         for (const YlmRef<KZxUndirectedConstraint>& constraint : negotiation.inOrder) {
             YlmRef<KZxSolver> solver;
             bool hasChanged = false;
-            HqxResult result = KZxFragment::NegotiateSolverFor(constraint, Predecessors(), Successors(), solver, negotiation.pending, hasChanged);
+            HqxResult result = KZxFragment::NegotiateSolverFor(constraint, Predecessors(), Successors(), solver,
+                                                               negotiation.pending, hasChanged);
             if (!result.IsOk())
                 return result;
             haveSolversChanged = haveSolversChanged || hasChanged;
@@ -330,7 +333,8 @@ void KZxFragment::ForceUpdateMapsAndSolvers() {
     UpdateMapsAndSolvers();
 }
 
-void KZxFragment::UpdateBothMaps(KZxNodes::const_iterator first, KZxNodes::const_iterator last, KZxDependencyMap* successors, KZxDependencyMap* predecessors, bool skipExisting) {
+void KZxFragment::UpdateBothMaps(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
+                                 KZxDependencyMap* successors, KZxDependencyMap* predecessors, bool skipExisting) {
     KZxDependencies scratch;
     scratch.reserve(kScratchCapacity);
     KnownEdges known;
@@ -371,7 +375,8 @@ void KZxFragment::UpdatePredecessorMap(const KZxNodeSet& set, KZxDependencyMap* 
     ForEachEdgeWithin(set, [map](const auto& from, const auto& to) { map->insert({to, from}); });
 }
 
-HqxResult KZxFragment::UpdateSolverGroups(const KZxNodeSet& set, const KZxDependencyMap& predecessors, const KZxDependencyMap& successors, KZxNodeSet* computeSet) {
+HqxResult KZxFragment::UpdateSolverGroups(const KZxNodeSet& set, const KZxDependencyMap& predecessors,
+                                          const KZxDependencyMap& successors, KZxNodeSet* computeSet) {
     computeSet->reserve(set.size());
     Negotiation negotiation;
     for (const YlmRef<KZxNode>& node : set) {
@@ -386,7 +391,8 @@ HqxResult KZxFragment::UpdateSolverGroups(const KZxNodeSet& set, const KZxDepend
     for (const YlmRef<KZxUndirectedConstraint>& constraint : negotiation.inOrder) {
         YlmRef<KZxSolver> solver;
         bool hasChanged = false;
-        HqxResult result = NegotiateSolverFor(constraint, predecessors, successors, solver, negotiation.pending, hasChanged);
+        HqxResult result =
+            NegotiateSolverFor(constraint, predecessors, successors, solver, negotiation.pending, hasChanged);
         if (!result.IsOk())
             return result;
     }

@@ -39,7 +39,8 @@ std::int32_t CopyPassing(const KZxNodeSet& nodes, Test passes, KZxNodeSet& out) 
 class KZxGraphWalk {
 public:
     KZxGraphWalk(KZxFragment* fragment, Direction direction, KZxEdgeFilter filter, bool update = true)
-        : m_fragment(*fragment), m_root(fragment->Root()), m_direction(direction), m_filter(filter), m_updates(update) {}
+        : m_fragment(*fragment), m_root(fragment->Root()), m_direction(direction), m_filter(filter), m_updates(update) {
+    }
 
     HqxResult Neighbours(NodeSpan starts, KZxNodeSet& out) const {
         if (HqxResult result = UpdateMaps(); !result.IsOk())
@@ -80,7 +81,8 @@ public:
             if (!start.HasTarget())
                 continue;
             const YlmRef<KZxFragment> home = start->GetFragment();
-            AllNeighbours(start, [&](const Node& node) { return node.HasTarget() && !LiesIn(node, home); }, out);
+            AllNeighbours(
+                start, [&](const Node& node) { return node.HasTarget() && !LiesIn(node, home); }, out);
         }
         return {};
     }
@@ -175,7 +177,8 @@ HqxResult KZxFragment::GetImmediateDependencies(Node node, KZxNodeSet* out, KZxE
     return KZxGraphWalk(this, kUpstream, filter, update).Neighbours({&node, 1}, *out);
 }
 
-HqxResult KZxFragment::GetImmediateDependencies(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter, bool update) {
+HqxResult KZxFragment::GetImmediateDependencies(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter,
+                                                bool update) {
     return KZxGraphWalk(this, kUpstream, filter, update).Neighbours(nodes, *out);
 }
 
@@ -183,7 +186,8 @@ HqxResult KZxFragment::GetImmediateDependents(Node node, KZxNodeSet* out, KZxEdg
     return KZxGraphWalk(this, kDownstream, filter, update).Neighbours({&node, 1}, *out);
 }
 
-HqxResult KZxFragment::GetImmediateDependents(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter, bool update) {
+HqxResult KZxFragment::GetImmediateDependents(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter,
+                                              bool update) {
     return KZxGraphWalk(this, kDownstream, filter, update).Neighbours(nodes, *out);
 }
 
@@ -268,35 +272,43 @@ bool KZxFragment::GetFirstTypeSuccessor(Node node, YlmMetaType* type, Node* out,
     return KZxGraphWalk(this, kDownstream, filter, update).Nearest(node, HasType(type), out);
 }
 
-bool KZxFragment::GetImmediateTypePredecessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter, bool update) {
+bool KZxFragment::GetImmediateTypePredecessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter,
+                                              bool update) {
     return KZxGraphWalk(this, kUpstream, filter, update).FirstNeighbour(node, HasType(type), out);
 }
 
-bool KZxFragment::GetImmediateTypeSuccessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter, bool update) {
+bool KZxFragment::GetImmediateTypeSuccessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter,
+                                            bool update) {
     return KZxGraphWalk(this, kDownstream, filter, update).FirstNeighbour(node, HasType(type), out);
 }
 
-bool KZxFragment::GetImmediateKindOfPredecessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter, bool update) {
+bool KZxFragment::GetImmediateKindOfPredecessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter,
+                                                bool update) {
     return KZxGraphWalk(this, kUpstream, filter, update).FirstNeighbour(node, IsKindOf(type), out);
 }
 
-bool KZxFragment::GetImmediateKindOfSuccessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter, bool update) {
+bool KZxFragment::GetImmediateKindOfSuccessor(Node node, YlmMetaType* type, Node* out, KZxEdgeFilter filter,
+                                              bool update) {
     return KZxGraphWalk(this, kDownstream, filter, update).FirstNeighbour(node, IsKindOf(type), out);
 }
 
-std::int32_t KZxFragment::GetImmediateTypePredecessors(Node node, YlmMetaType* type, KZxNodeSet* out, KZxEdgeFilter filter, bool update) {
+std::int32_t KZxFragment::GetImmediateTypePredecessors(Node node, YlmMetaType* type, KZxNodeSet* out,
+                                                       KZxEdgeFilter filter, bool update) {
     return KZxGraphWalk(this, kUpstream, filter, update).AllNeighbours(node, HasType(type), *out);
 }
 
-std::int32_t KZxFragment::GetImmediateTypeSuccessors(Node node, YlmMetaType* type, KZxNodeSet* out, KZxEdgeFilter filter, bool update) {
+std::int32_t KZxFragment::GetImmediateTypeSuccessors(Node node, YlmMetaType* type, KZxNodeSet* out,
+                                                     KZxEdgeFilter filter, bool update) {
     return KZxGraphWalk(this, kDownstream, filter, update).AllNeighbours(node, HasType(type), *out);
 }
 
-std::int32_t KZxFragment::GetImmediateKindOfPredecessors(Node node, YlmMetaType* type, KZxNodeSet* out, KZxEdgeFilter filter, bool update) {
+std::int32_t KZxFragment::GetImmediateKindOfPredecessors(Node node, YlmMetaType* type, KZxNodeSet* out,
+                                                         KZxEdgeFilter filter, bool update) {
     return KZxGraphWalk(this, kUpstream, filter, update).AllNeighbours(node, IsKindOf(type), *out);
 }
 
-std::int32_t KZxFragment::GetImmediateKindOfSuccessors(Node node, YlmMetaType* type, KZxNodeSet* out, KZxEdgeFilter filter, bool update) {
+std::int32_t KZxFragment::GetImmediateKindOfSuccessors(Node node, YlmMetaType* type, KZxNodeSet* out,
+                                                       KZxEdgeFilter filter, bool update) {
     return KZxGraphWalk(this, kDownstream, filter, update).AllNeighbours(node, IsKindOf(type), *out);
 }
 

@@ -150,7 +150,8 @@ KZxTieBreakerFunctionObject* KZxFragment::SetTieBreakerFunctionObject(KZxTieBrea
     return std::exchange(m_tieBreaker, tieBreaker);
 }
 
-HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last, KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected) {
+HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
+                                             KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected) {
     const NodeSpan nodes(first, last);
     FirstInFirstOut queue(m_tieBreaker ? 0 : nodes.size());
     TopologicalSort sort(nodes, OrEmpty(successors), skipUndirected);
@@ -160,7 +161,8 @@ HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZx
     // Leftovers are harmless unless a cycle holds them back. A set's own map may show one that the root's does not yet.
     KZxNodes cycle;
     if (FindFragmentCycles(cycle) || FindCyclesFrom(nodes, successors, cycle))
-        HqxException::Throw(HqxError(kKZxEndlessCompute, kFragmentSource, 3559), "the nodes depend on each other in a cycle");
+        HqxException::Throw(HqxError(kKZxEndlessCompute, kFragmentSource, 3559),
+                            "the nodes depend on each other in a cycle");
     return {};
 }
 
@@ -174,7 +176,8 @@ HqxResult KZxFragment::UpdateSortCache() {
     m_sortCache->clear();
     SetFlag(kSortNeeded);
     if (result.IsOk())
-        result = SortNodesComputeOrder(GetNodes().begin(), GetNodes().end(), GetSuccessorMap(), m_sortCache.get(), false);
+        result =
+            SortNodesComputeOrder(GetNodes().begin(), GetNodes().end(), GetSuccessorMap(), m_sortCache.get(), false);
     if (result.IsOk())
         UnsetFlag(kSortNeeded);
     return result;

@@ -24,7 +24,8 @@ KZxDependencies DependentsOf(const KZxConstraint& constraint) {
 /// determine the same state form a component, and are connected together or not at all.
 class ConnectionTest {
 public:
-    ConnectionTest(const KZxDependencyMap& predecessors, const KZxDependencyMap& successors, const KZxNodeSet& group, KZxNodeSet& connected)
+    ConnectionTest(const KZxDependencyMap& predecessors, const KZxDependencyMap& successors, const KZxNodeSet& group,
+                   KZxNodeSet& connected)
         : m_predecessors(predecessors), m_successors(successors), m_group(group), m_connected(connected) {}
 
     bool Run(const KZxNodeSet& equations) {
@@ -135,7 +136,8 @@ private:
 
 } // namespace
 
-KZxNodeSet FormSolverGroup(const YlmRef<KZxUndirectedConstraint>& start, const KZxDependencyMap& predecessors, const KZxDependencyMap& successors) {
+KZxNodeSet FormSolverGroup(const YlmRef<KZxUndirectedConstraint>& start, const KZxDependencyMap& predecessors,
+                           const KZxDependencyMap& successors) {
     const YlmRef<KZxFragment> fragment = start->GetFragment();
     KZxNodeSet group{start};
     KZxNodeSet equations;

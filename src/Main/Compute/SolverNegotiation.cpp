@@ -66,7 +66,10 @@ KZxSolverFactory* ElectFactory(const KZxUndirectedConstraints& constraints) {
 
 } // namespace
 
-HqxResult KZxFragment::NegotiateSolverFor(const YlmRef<KZxUndirectedConstraint>& constraint, const KZxDependencyMap& predecessors, const KZxDependencyMap& successors, YlmRef<KZxSolver>& solver, KZxUndirectedConstraintSet& pending, bool& changed) {
+HqxResult KZxFragment::NegotiateSolverFor(const YlmRef<KZxUndirectedConstraint>& constraint,
+                                          const KZxDependencyMap& predecessors, const KZxDependencyMap& successors,
+                                          YlmRef<KZxSolver>& solver, KZxUndirectedConstraintSet& pending,
+                                          bool& changed) {
     if (!constraint.HasTarget() || constraint->IsFlagOn(KZxNode::kDerived) || !pending.contains(constraint) ||
         BlockRecursiveSolverNegotiation::IsLinearDimension(constraint))
         return {};

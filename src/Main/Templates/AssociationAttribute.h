@@ -8,7 +8,8 @@ class KZxTemplateAssociationAttribute : public KZxAttribute {
 
     KZxTemplateAssociationAttribute(const YlmRef<KZxObject>& owner, const HqxGUID& other, std::uint32_t type)
         : KZxAttribute(owner), m_other(other), m_type(type) {}
-    explicit KZxTemplateAssociationAttribute(const YlmStream* stream) : KZxAttribute(stream), m_other(HqxGUID::kUnique) {}
+    explicit KZxTemplateAssociationAttribute(const YlmStream* stream)
+        : KZxAttribute(stream), m_other(HqxGUID::kUnique) {}
 
     const HqxGUID& GetGuid() const { return m_other; }
     std::uint32_t GetType() const { return m_type; }

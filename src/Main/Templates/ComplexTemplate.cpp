@@ -40,7 +40,8 @@ HqxResult ComputeForInstance(KZxFragment& fragment, KZxComputeContext& context) 
 
 } // namespace
 
-KZxComplexTemplate::KZxComplexTemplate(const HqxGUID& guid, const std::wstring& name, YlmRef<KZxFragment> fragment, std::uint32_t kind)
+KZxComplexTemplate::KZxComplexTemplate(const HqxGUID& guid, const std::wstring& name, YlmRef<KZxFragment> fragment,
+                                       std::uint32_t kind)
     : KZxTemplate(guid, name, kind), m_fragment(std::move(fragment)) {
     if (!m_fragment.HasTarget())
         m_fragment = Ylm::New<KZxFragment>(Ylm::SegmentOf(this));
@@ -48,7 +49,8 @@ KZxComplexTemplate::KZxComplexTemplate(const HqxGUID& guid, const std::wstring& 
     m_fragment->SetContainer(this);
 }
 
-KZxComplexTemplate::KZxComplexTemplate(const HqxGUID& guid, std::uint32_t nameMessageId, YlmRef<KZxFragment> fragment, std::uint32_t kind)
+KZxComplexTemplate::KZxComplexTemplate(const HqxGUID& guid, std::uint32_t nameMessageId, YlmRef<KZxFragment> fragment,
+                                       std::uint32_t kind)
     : KZxComplexTemplate(guid, Hqx::LoadHqxMessage(nameMessageId), std::move(fragment), kind) {}
 
 KZxComplexTemplate::KZxComplexTemplate(KZxComplexTemplate&& other) : KZxTemplate(std::move(other)) {
@@ -99,7 +101,8 @@ HqxResult KZxComplexTemplate::Compute(KZxComputeContext* context, const KZxState
     const YlmRef<KZxInstance> instance = thisPointer ? thisPointer->GetThisPtr() : nullptr;
 
     BindIn(actuals);
-    HqxResult result = instance.IsNull() ? ComputeUpToStopNode(*fragment, *context) : ComputeForInstance(*fragment, *context);
+    HqxResult result =
+        instance.IsNull() ? ComputeUpToStopNode(*fragment, *context) : ComputeForInstance(*fragment, *context);
     fragment->ClearComputeFlags();
     if (!result.IsError())
         BindOut(actuals);
@@ -112,7 +115,8 @@ HqxResult KZxComplexTemplate::Compute(KZxComputeContext* context, const KZxState
     return result;
 }
 
-void KZxComplexTemplate::PrepareForMultiStageCompute(KZxComputeContext*, const KZxNodeSet& source, KZxNodeSet& passSet, KZxNodeSet&, bool) {
+void KZxComplexTemplate::PrepareForMultiStageCompute(KZxComputeContext*, const KZxNodeSet& source, KZxNodeSet& passSet,
+                                                     KZxNodeSet&, bool) {
     passSet = source;
 }
 

@@ -25,7 +25,8 @@ void ForEachBinding(const KZxTemplateArgs& arguments, const KZxStates& actuals, 
 
 } // namespace
 
-KZxTemplate::KZxTemplate(const HqxGUID& guid, const std::wstring& name, std::uint32_t kind) : m_guid(guid), m_name(name) {
+KZxTemplate::KZxTemplate(const HqxGUID& guid, const std::wstring& name, std::uint32_t kind)
+    : m_guid(guid), m_name(name) {
     SetFlag(kind);
 }
 
@@ -97,10 +98,12 @@ void KZxTemplate::Dump_Attributes(YlmDumpAttrs& attributes) {
     attributes.AddAttr(L"TempGUID", m_guid);
 }
 
-KZxPrimitiveTemplate::KZxPrimitiveTemplate(ComputeFunction compute, const HqxGUID& guid, const std::wstring& name, std::uint32_t kind, BrowserRepFunction browserRep)
+KZxPrimitiveTemplate::KZxPrimitiveTemplate(ComputeFunction compute, const HqxGUID& guid, const std::wstring& name,
+                                           std::uint32_t kind, BrowserRepFunction browserRep)
     : KZxTemplate(guid, name, kind | kOpaque), m_compute(compute), m_browserRep(browserRep) {}
 
-KZxPrimitiveTemplate::KZxPrimitiveTemplate(ComputeFunction compute, const HqxGUID& guid, std::uint32_t nameMessageId, std::uint32_t kind, BrowserRepFunction browserRep)
+KZxPrimitiveTemplate::KZxPrimitiveTemplate(ComputeFunction compute, const HqxGUID& guid, std::uint32_t nameMessageId,
+                                           std::uint32_t kind, BrowserRepFunction browserRep)
     : KZxPrimitiveTemplate(compute, guid, Hqx::LoadHqxMessage(nameMessageId), kind, browserRep) {}
 
 HqxResult KZxPrimitiveTemplate::Compute(KZxComputeContext* context, const KZxStates& actuals) {
