@@ -1,6 +1,20 @@
 // The library's process-wide objects. They are constructed from top to bottom when the library is loaded, before the
 // entry routine runs, and destroyed in the opposite order.
 
+#include <vexadil/browser/BrowserInfo.h>
+#include <vexadil/browser/CollectorChild.h>
+#include <vexadil/graph/Fragment.h>
+#include <vexadil/graph/Group.h>
+#include <vexadil/graph/Instance.h>
+#include <vexadil/graph/ParamCacheUpdater.h>
+#include <vexadil/graph/StateCollector.h>
+#include <vexadil/graph/StopNode.h>
+#include <vexadil/graph/Transform.h>
+#include <vexadil/object/AttributeCollector.h>
+#include <vexadil/templates/ComplexTemplate.h>
+
+#include <Main/Compute/EngineState.h>
+#include <Main/Graph/NodeIdInterceptors.h>
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
 #include <Main/Values/Aliases.h>
@@ -19,6 +33,8 @@
 #include <vexadil/units/UnitManager.h>
 #include <vexadil/units/UnitSystem.h>
 #include <vexadil/values/SimpleValues.h>
+#include <Main/Templates/AssociationAttribute.h>
+#include <YlmMeta/ModelMigrators.h>
 
 #include <Ylm/MetaType.h>
 
@@ -31,15 +47,22 @@ struct MetaTypes {
 };
 
 // Fragments and their migrators
+KZxDeleteBadEntriesFragmentMigrator badEntriesMigrator;
+KZxRemoveDuplicateNodeEntriesFragmentMigrator duplicateNodesMigrator;
+const MetaTypes<KZxObject, KZxFragment> fragmentTypes;
 
 // The leaked-units migrator
 KZxDeleteLeakedUnitsMigrator leakedUnitsMigrator;
 
 // The client-feature compute stack and the compute observers
+KZxProcessWide<KZxComputeObservers> computeObservers;
 
 // The bend table
 
 // Solver negotiation, node-id interceptors and the incremental map update
+KZxProcessWide<KZxNegotiationNotes> negotiationNotes;
+KZxProcessWide<KZxNodeIdInterceptors> nodeIdInterceptors;
+KZxProcessWide<KZxMapUpdateQueues> mapUpdateQueues;
 
 // The keyword service
 KZxProcessWide<CwxManager> keywordManager;
@@ -50,36 +73,52 @@ KZxProcessWide<CwxKeywordTable102> featureKeywords;
 // Template factories and the template manager
 
 // Browser attributes
+const MetaTypes<KZxAttribute, KZxBrowserInfoAttribute, KZxBrowserCollectorChildAttribute, KZxDirectFeatureChildAttr,
+                KZxBrowserFlangeChildAttribute, KZxBrowserCFlangeChildAttribute, KZxBrowserClientFeatureChildAttribute,
+                KZxPartitionFeatureChildAttr, KZxBrowserConsumerAttribute>
+    browserTypes;
 
 // Constraints
+const MetaTypes<KZxNode, KZxConstraint, KZxDirectedConstraint, KZxChronoConstraint> constraintTypes;
 
 // Custom parameter folders
 
 // Part-family tables
 
 // Design units
+const MetaTypes<KZxTemplate, KZxComplexTemplate> containerTypes;
 
 // Format and export-status attributes
+KZxExportStatusMigrator exportStatusMigrator;
 
 // External parameter folders
 
 // Groups, instances, nodes, objects and the parameter-cache updater
+const MetaTypes<KZxGroup, KZxInstance> packagingTypes;
+const MetaTypes<KZxFlagsValueAttribute, KZxBvxAttributeCollector, KZxParamCacheUpdater> nodeHelperTypes;
 
 // Style overrides
 
 // Variable equations
 
 // Solvers
+const MetaTypes<KZxSolver> solverTypes;
 
 // States
+const MetaTypes<KZxState, KZxStateCollector, KZxStateSet, KZxStopNode> stateTypes;
 
 // Templates and their arguments
+const MetaTypes<KZxPrimitiveTemplate, KZxTemplateAssociationAttribute> templateTypes;
+const MetaTypes<KZxTemplateArg, KZxTemplateArgInfo, KZxTemplateArgPreviewHint> argumentTypes;
 
 // Tolerances
 
 // Transforms
+KZxRemoveLeakedTransforms leakedTransformsMigrator;
+const MetaTypes<KZxTransform, KZxTransformValueAttribute, KZxTransformAdjustor, KZxTransformer> transformTypes;
 
 // Undirected constraints
+const MetaTypes<KZxUndirectedConstraint> undirectedTypes;
 
 // Values
 const MetaTypes<KZxVariable, KZxScalar, KZxReal> realTypes;
