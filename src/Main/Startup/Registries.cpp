@@ -17,8 +17,24 @@
 #include <Main/Graph/NodeIdInterceptors.h>
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
+#include <Main/Values/Aliases.h>
+#include <Units/Catalogue/UnitKind.h>
+#include <Units/Names/Languages.h>
+#include <Units/Parser/StringCache.h>
+#include <YlmMeta/LeakedUnits.h>
+#include <YlmMeta/ValueMigrators.h>
+
 #include <Main/Templates/AssociationAttribute.h>
 #include <YlmMeta/ModelMigrators.h>
+#include <vexadil/expr/ExprFunctions.h>
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprOperators.h>
+#include <vexadil/expr/ExprTerm.h>
+#include <vexadil/parser/EquationParser.h>
+#include <vexadil/units/UnitComplex.h>
+#include <vexadil/units/UnitManager.h>
+#include <vexadil/units/UnitSystem.h>
+#include <vexadil/values/SimpleValues.h>
 
 #include <Ylm/MetaType.h>
 
@@ -36,6 +52,7 @@ KZxRemoveDuplicateNodeEntriesFragmentMigrator duplicateNodesMigrator;
 const MetaTypes<KZxObject, KZxFragment> fragmentTypes;
 
 // The leaked-units migrator
+KZxDeleteLeakedUnitsMigrator leakedUnitsMigrator;
 
 // The client-feature compute stack and the compute observers
 KZxProcessWide<KZxComputeObservers> computeObservers;
@@ -104,11 +121,31 @@ const MetaTypes<KZxTransform, KZxTransformValueAttribute, KZxTransformAdjustor, 
 const MetaTypes<KZxUndirectedConstraint> undirectedTypes;
 
 // Values
+const MetaTypes<KZxVariable, KZxScalar, KZxReal> realTypes;
+KZxRealValueMigrator realValueMigrator;
+KZxExpParamJWMxStateMigrator exportedParameterMigrator;
+const MetaTypes<KZxInt, KZxEnum, KZxBool, KZxSimpleString, KZxDimensionValue, KZxDistanceValue, KZxAngleValue,
+                KZxNoDeleteAttribute, KZxValueListAttribute>
+    valueTypes;
 
 // Expression trees
+const MetaTypes<KZxExprPlusOp, KZxExprBinaryMinusOp, KZxExprMultOp, KZxExprDivOp, KZxExprModuloOp, KZxExprPowerOp,
+                KZxExprUnaryMinusOp, KZxExprParenOp, KZxExprTerm, KZxExprTree, KZxExprUnaryOp, KZxExprBinaryOp,
+                KZxExprVarLenOp, KZxExprFunctionOp, KZxExprExternalFunctionOp, KZxExprNumeric, KZxExprConstant,
+                KZxExprVariable>
+    expressionTypes;
+KZxExprNumericUnitMigrator numericUnitMigrator;
 
 // Units and unit systems
+const MetaTypes<KZxUnitBase, KZxUnitSimple, KZxUnitComplex, KZxUnitManager, KZxUnitEquationParser> unitTypes;
+const KZxUnitMetaTypes cataloguedUnitTypes;
+const MetaTypes<KZxUnitSystem, KZxUnitSystemManager, KZxUnitSystemCGS, KZxUnitSystemMKS, KZxUnitSystemEnglish,
+                KZxUnitSystemCustom>
+    unitSystemTypes;
 
 // The unit catalogue and the parser's caches
+KZxProcessWide<KZxUnitCatalogue> unitCatalogue;
+KZxProcessWide<KZxParserStringCache> parserStrings;
+KZxProcessWide<KZxUnitLanguages> unitLanguages;
 
 } // namespace
