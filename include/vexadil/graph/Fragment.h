@@ -4,16 +4,26 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 class HqxDiagnosis;
+class KZxComputeContext;
 class KZxScalar;
+class KZxSolver;
 class KZxTieBreakerFunctionObject;
+class KZxUndirectedConstraint;
+class KZxUndirectedConstraintSet;
 class OjxFeatureTag;
 
 using KZxDocumentVariableMap = std::map<HqxGUID, YlmRef<KZxScalar>>;
 /// By node id. The diagnoses belong to the host.
 using KZxDiagnosisMap = HqxHashedMap<std::uint32_t, HqxDiagnosis*, DiagnosisUInt32Hash>;
+
+/// Thrown for a cycle among the nodes, and returned when a node asks for one pass after another.
+constexpr HqxResTypeBase kKZxEndlessCompute = 0xE01300C9;
+/// Thrown for a node that only a newer release may compute.
+constexpr HqxResTypeBase kKZxNodeOfNewerRelease = 0xE01300E0;
 
 /// A graph of nodes, which it owns.
 ///
@@ -144,6 +154,138 @@ class VEXADIL_API KZxFragment : public KZxObject {
     /// After a refusal `HqxResult::GetCurrentResult()` tells the reason.
     bool IsDimensionNameValid(const std::wstring& name) const;
 
+    // Computing
+    //
+    // A node's failure does not fail a compute: it shows in the node's health and in the patient registry. A compute
+    // fails when it is interrupted, when no solver can be found, or with `kKZxEndlessCompute`. A cycle throws.
+
+    /// Computes every own node in order, up to `computeTo` unless that is null.
+    HqxResult ComputeAll(KZxComputeContext* context, YlmRef<KZxNode> computeTo);
+    HqxResult Compute(KZxComputeContext* context) { return ComputeAll(context, nullptr); }
+    /// Computes the edited and behind nodes and what they drive. Nodes beyond `computeTo` stay pending.
+    HqxResult ComputeMinimum(KZxComputeContext* context, YlmRef<KZxNode> computeTo);
+    /// These compute just the given nodes: in the given order, in the fragment's, or by the edges among them alone.
+    HqxResult ComputeSetNoSort(const KZxNodeSet& set, KZxComputeContext* context);
+    HqxResult ComputeSetWithFragmentSort(const KZxNodeSet& set, KZxComputeContext* context);
+    HqxResult ComputeSetWithSort(const KZxNodeSet& set, KZxComputeContext* context);
+
+    /// That of the stalest node.
+    enum State : std::int32_t { kStateUpToDate = 1, kStateBehind = 2, kStateEdited = 3 };
+    State GetFragmentState(bool includeSubfragments) const;
+    /// Declares every own node up to date.
+    void ClearComputeFlags();
+
+    // Diagnoses
+
+    /// A compute makes a map for its own duration when there is none. Any other map is the host's to destroy.
+    void CreateDiagnosisMap();
+    /// Does nothing on a root.
+    void CreateSubfragmentDiagnosisMap();
+    /// Also works on a root.
+    void DestroySubfragmentDiagnosisMap();
+    /// Null on a root.
+    KZxDiagnosisMap* GetSubfragmentDiagnosisMap() const;
+    void SetDiagnosisMap(KZxDiagnosisMap* map) { m_diagnosisMap = map; }
+    /// Does nothing without a map. A failing node calls it from its `Compute`.
+    void AddDiagnosis(YlmRef<KZxNode> node, HqxDiagnosis* diagnosis);
+    HqxDiagnosis* FindDiagnosis(YlmRef<KZxNode> node) const;
+    bool HasDiagnosis(HqxDiagnosis* diagnosis) const;
+    /// Removes it for the first node that has it.
+    void RemoveDiagnosis(HqxDiagnosis* diagnosis);
+
+    // The dependency maps and the compute order
+
+    /// Reports that the node, which may be null, declares other edges now. `appended` promises that it lost none.
+    void DependencyChange(YlmRef<KZxNode> node, bool appended);
+    /// Brings the tree's maps up to date and finds each group of undirected constraints a solver. A failure is
+    /// reported once. A call from within a running update does nothing.
+    HqxResult UpdateMapsAndSolvers();
+    /// Uses the reported changes up without looking after the solvers.
+    HqxResult UpdateMaps();
+    /// Disbands every solver first.
+    void ForceUpdateMapsAndSolvers();
+    /// Adds to `connected` the equations whose results lead into `group`, by the maps as they stand. False for none.
+    bool CollectConnectedEquations(KZxNodeSet& equations, KZxNodeSet& group, KZxNodeSet& connected);
+
+    /// Appends the own nodes among `set` in compute order.
+    HqxResult SortNodesComputeOrder(const KZxNodeSet& set, KZxNodeSet* out);
+    /// Replaces the contents of `out`.
+    HqxResult GetAllNodesSorted(KZxNodeSet* out);
+    /// The object stays the caller's; null means first in, first out. Returns the former one.
+    KZxTieBreakerFunctionObject* SetTieBreakerFunctionObject(KZxTieBreakerFunctionObject* tieBreaker);
+
+    /// These append the cycle through the first start node that lies on one, by the maps as they stand. A stop node
+    /// does not count as a start.
+    bool FindFragmentCycles(KZxNodes& cycle);
+    bool FindNodeCycle(YlmRef<KZxNode> node, KZxNodes& cycle);
+    bool FindNodesCycles(KZxNodes& nodes, KZxNodes& cycle);
+
+    // Graph queries
+    //
+    // They add to `out`, and follow only the edges that `filter`, which may be null, accepts. They update the maps
+    // first, unless `update` is false. Those without an `HqxResult` take a failed update for no neighbours.
+
+    /// Breadth first, through the whole tree.
+    HqxResult GetAllDependencies(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetAllDependencies(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetAllDependents(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetAllDependents(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetImmediateDependencies(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter, bool update);
+    HqxResult GetImmediateDependencies(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter, bool update);
+    HqxResult GetImmediateDependents(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter, bool update);
+    HqxResult GetImmediateDependents(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter, bool update);
+
+    /// The same in compute order, but only this fragment's own nodes.
+    HqxResult GetAllDependenciesSorted(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetAllDependenciesSorted(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetAllDependentsSorted(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetAllDependentsSorted(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetImmediateDependenciesSorted(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetImmediateDependenciesSorted(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetImmediateDependentsSorted(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetImmediateDependentsSorted(const KZxNodes& nodes, KZxNodeSet* out, KZxEdgeFilter filter);
+
+    /// The neighbours in other fragments, of one node or of every own node. These always succeed.
+    HqxResult GetExternalDependencies(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetExternalDependencies(KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetExternalDependents(YlmRef<KZxNode> node, KZxNodeSet* out, KZxEdgeFilter filter);
+    HqxResult GetExternalDependents(KZxNodeSet* out, KZxEdgeFilter filter);
+    /// What a sub-fragment's own constraints declare that they read from elsewhere. It does not touch the maps.
+    void GetSubfragmentsExternalDependencies(KZxNodeSet& out, KZxEdgeFilter filter);
+
+    /// At any distance. A node is never its own predecessor or successor. "Type" means exactly that class.
+    bool IsNodePredecessor(YlmRef<KZxNode> node, YlmRef<KZxNode> candidate, KZxEdgeFilter filter);
+    bool IsNodeSuccessor(YlmRef<KZxNode> node, YlmRef<KZxNode> candidate, KZxEdgeFilter filter);
+    bool IsTypePredecessor(YlmRef<KZxNode> node, YlmMetaType* type, KZxEdgeFilter filter);
+    bool IsTypeSuccessor(YlmRef<KZxNode> node, YlmMetaType* type, KZxEdgeFilter filter);
+    /// Adds all of them.
+    bool IsTypePredecessor(YlmRef<KZxNode> node, YlmMetaType* type, KZxNodeSet* out, KZxEdgeFilter filter);
+    bool IsTypeSuccessor(YlmRef<KZxNode> node, YlmMetaType* type, KZxNodeSet* out, KZxEdgeFilter filter);
+    /// The nearest one. `out` may be null.
+    bool GetFirstTypePredecessor(YlmRef<KZxNode> node, YlmMetaType* type, YlmRef<KZxNode>* out, KZxEdgeFilter filter,
+                                 bool update);
+    bool GetFirstTypeSuccessor(YlmRef<KZxNode> node, YlmMetaType* type, YlmRef<KZxNode>* out, KZxEdgeFilter filter,
+                               bool update);
+
+    /// The first neighbour of exactly that class or, for "KindOf", of it or a derived one.
+    bool GetImmediateTypePredecessor(YlmRef<KZxNode> node, YlmMetaType* type, YlmRef<KZxNode>* out,
+                                     KZxEdgeFilter filter, bool update);
+    bool GetImmediateTypeSuccessor(YlmRef<KZxNode> node, YlmMetaType* type, YlmRef<KZxNode>* out, KZxEdgeFilter filter,
+                                   bool update);
+    bool GetImmediateKindOfPredecessor(YlmRef<KZxNode> node, YlmMetaType* type, YlmRef<KZxNode>* out,
+                                       KZxEdgeFilter filter, bool update);
+    bool GetImmediateKindOfSuccessor(YlmRef<KZxNode> node, YlmMetaType* type, YlmRef<KZxNode>* out,
+                                     KZxEdgeFilter filter, bool update);
+    /// All such neighbours, and their number.
+    std::int32_t GetImmediateTypePredecessors(YlmRef<KZxNode> node, YlmMetaType* type, KZxNodeSet* out,
+                                              KZxEdgeFilter filter, bool update);
+    std::int32_t GetImmediateTypeSuccessors(YlmRef<KZxNode> node, YlmMetaType* type, KZxNodeSet* out,
+                                            KZxEdgeFilter filter, bool update);
+    std::int32_t GetImmediateKindOfPredecessors(YlmRef<KZxNode> node, YlmMetaType* type, KZxNodeSet* out,
+                                                KZxEdgeFilter filter, bool update);
+    std::int32_t GetImmediateKindOfSuccessors(YlmRef<KZxNode> node, YlmMetaType* type, KZxNodeSet* out,
+                                              KZxEdgeFilter filter, bool update);
+
     // Persistence
 
     /// The migration queue of old fragments, and the two repairs that it feeds.
@@ -165,6 +307,11 @@ class VEXADIL_API KZxFragment : public KZxObject {
     HqxResult PostClone(KZxFragment* source, YlmCloneCommander* commander);
 
 private:
+    friend class KZxComputePass;
+    friend class KZxComputeRun;
+    friend class KZxFragmentIncrementalMapUpdate;
+    friend class KZxGraphWalk;
+    friend class KZxMapUpdate;
     friend class KZxNode;
 
     bool IsRoot() const { return !m_parent.HasTarget(); }
@@ -186,6 +333,52 @@ private:
     void IndexNodesById();
     void PostRestoreNodeIdMap();
     std::int32_t GetNextVariableName();
+
+    /// The root's; null until its first update.
+    KZxDependencyMap* GetSuccessorMap() const { return Root().m_successorMap.get(); }
+    KZxDependencyMap* GetPredecessorMap() const { return Root().m_predecessorMap.get(); }
+    void TurnChangesIntoSortNeeded();
+    bool IsExcludedByHost() const;
+    /// Enters the edges that the constraints among the nodes declare.
+    static void UpdateBothMaps(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
+                               KZxDependencyMap* successors, KZxDependencyMap* predecessors, bool skipExisting);
+    /// These two enter only the edges between members of the set.
+    static void UpdateSuccessorMap(const KZxNodeSet& set, KZxDependencyMap* map);
+    static void UpdatePredecessorMap(const KZxNodeSet& set, KZxDependencyMap* map);
+    static void UpdateSubfragmentPredecessorMap(const KZxNodes& nodes, KZxDependencyMap* map);
+    /// `computeSet` gets the set's nodes, with solvers in place of the undirected constraints.
+    static HqxResult UpdateSolverGroups(const KZxNodeSet& set, const KZxDependencyMap& predecessors,
+                                        const KZxDependencyMap& successors, KZxNodeSet* computeSet);
+    /// Settles the solver of the constraint's group, and takes that group out of `pending`.
+    static HqxResult NegotiateSolverFor(const YlmRef<KZxUndirectedConstraint>& constraint,
+                                        const KZxDependencyMap& predecessors, const KZxDependencyMap& successors,
+                                        YlmRef<KZxSolver>& solver, KZxUndirectedConstraintSet& pending, bool& changed);
+
+    HqxResult UpdateSortCache();
+    HqxResult SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
+                                    KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected);
+    HqxResult SortNodeSetForComputeSet(const KZxNodeSet& set, KZxNodeSet* out);
+    /// Drops what follows the node in a sorted set, but for hidden sinkers and the hidden nodes around them.
+    static void TrimSetAtNode(KZxNodeSet& set, const YlmRef<KZxNode>& node);
+    static bool FindCyclesFrom(std::span<const YlmRef<KZxNode>> starts, const KZxDependencyMap* successors,
+                               KZxNodes& cycle);
+
+    HqxResult DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo,
+                        bool passToMultiStage, bool useMultiStage);
+    HqxResult DoComputeThisSet(const KZxNodeSet& set, KZxComputeContext* context);
+    static void MarkNodesUpToDate(const KZxNodeSet& set);
+    std::shared_ptr<const KZxNodeSet> NodeSnapshot();
+    /// The stale nodes, the solvers that feed them and all that they drive. Empty when no node is edited or behind.
+    KZxNodeSet MinimumSet(const YlmRef<KZxNode>& computeTo);
+    void AddFeedingSolvers(KZxNodeSet& nodes);
+    void AddDrivenNodes(KZxNodeSet& nodes);
+    void AnnounceDependentsOfSubfragmentNodes(KZxNodeSet& nodes);
+    void AnnounceForeignDependent(const YlmRef<KZxNode>& node, const YlmRef<KZxNode>& dependent) const;
+    void PostponeEdits(bool commit);
+    void DetectFlatPattern(KZxComputeContext& context);
+    void ClearShapeChangePendingFlag();
+    bool CountsTowardsState(const KZxFragment& subfragment) const;
+    bool AreDiagnosesAdmissable() const { return IsRoot(); }
 
     YlmRef<KZxFragment> m_parent;
     std::vector<YlmRef<KZxFragment>> m_subfragments;
@@ -211,6 +404,8 @@ private:
     KZxDiagnosisMap* m_diagnosisMap = nullptr;           ///< Belongs to whoever made or installed it.
     std::unordered_map<std::uint32_t, YlmRef<KZxNode>> m_nodesById;
     std::uint32_t m_lastNodeMark = 0;
+    std::shared_ptr<const KZxNodeSet> m_nodeSnapshot; ///< The node table as a set, as it stood at the last compute.
+    bool m_needsFullMapPass = false;                  ///< Something changed that the incremental queues do not show.
 };
 
 /// Steps through a fragment's own node table.

@@ -7,7 +7,7 @@ class VEXADIL_API KZxGroup : public KZxDirectedConstraint {
     YLM_DECLARE_CLASS(KZxGroup, KZxDirectedConstraint)
 
     KZxGroup() = default;
-    explicit KZxGroup(YlmRef<KZxFragment> fragment) : KZxDirectedConstraint(std::move(fragment)) {}
+    explicit KZxGroup(const YlmRef<KZxFragment>& fragment) : KZxDirectedConstraint(fragment) {}
     explicit KZxGroup(const YlmStream* stream) : KZxDirectedConstraint(stream) {}
 
     void GetDependencies(KZxDependencies* dependencies) const override;

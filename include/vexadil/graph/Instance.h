@@ -65,9 +65,7 @@ protected:
 
 private:
     const KZxTemplateArgs& Arguments() const;
-    YlmRefBase Container() const;
     bool ProvideSlot(std::uint32_t index);
-    void ReportDependencyChange();
     void AppendBoundStates(bool outputs, KZxDependencies* list) const;
     HqxResult ComputeTemplate(KZxComputeContext* context);
 

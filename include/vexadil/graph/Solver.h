@@ -41,7 +41,7 @@ class VEXADIL_API KZxUndirectedConstraint : public KZxConstraint {
     YLM_DECLARE_CLASS(KZxUndirectedConstraint, KZxConstraint)
 
     KZxUndirectedConstraint() = default;
-    explicit KZxUndirectedConstraint(YlmRef<KZxFragment> fragment) : KZxConstraint(std::move(fragment)) {}
+    explicit KZxUndirectedConstraint(const YlmRef<KZxFragment>& fragment) : KZxConstraint(fragment) {}
     explicit KZxUndirectedConstraint(const YlmStream* stream) : KZxConstraint(stream) {}
 
     bool IsUndirectedConstraint() const override { return true; }
@@ -70,7 +70,7 @@ class VEXADIL_API KZxSolver : public KZxDirectedConstraint {
     YLM_DECLARE_CLASS(KZxSolver, KZxDirectedConstraint)
 
     KZxSolver() = default;
-    explicit KZxSolver(YlmRef<KZxFragment> fragment) : KZxDirectedConstraint(std::move(fragment)) {}
+    explicit KZxSolver(const YlmRef<KZxFragment>& fragment) : KZxDirectedConstraint(fragment) {}
     explicit KZxSolver(const YlmStream* stream) : KZxDirectedConstraint(stream) {}
 
     bool IsPurgeable(const KZxNodeSet& /*deleted*/, KZxNodeSet* /*purged*/) const override { return false; }

@@ -4,14 +4,20 @@
 #include <vexadil/browser/BrowserInfo.h>
 #include <vexadil/browser/CollectorChild.h>
 #include <vexadil/graph/Fragment.h>
+#include <vexadil/graph/Group.h>
+#include <vexadil/graph/Instance.h>
 #include <vexadil/graph/ParamCacheUpdater.h>
 #include <vexadil/graph/StateCollector.h>
+#include <vexadil/graph/StopNode.h>
 #include <vexadil/graph/Transform.h>
 #include <vexadil/object/AttributeCollector.h>
+#include <vexadil/templates/ComplexTemplate.h>
 
+#include <Main/Compute/EngineState.h>
 #include <Main/Graph/NodeIdInterceptors.h>
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
+#include <Main/Templates/AssociationAttribute.h>
 #include <YlmMeta/ModelMigrators.h>
 
 #include <Ylm/MetaType.h>
@@ -32,11 +38,14 @@ const MetaTypes<KZxObject, KZxFragment> fragmentTypes;
 // The leaked-units migrator
 
 // The client-feature compute stack and the compute observers
+KZxProcessWide<KZxComputeObservers> computeObservers;
 
 // The bend table
 
 // Solver negotiation, node-id interceptors and the incremental map update
+KZxProcessWide<KZxNegotiationNotes> negotiationNotes;
 KZxProcessWide<KZxNodeIdInterceptors> nodeIdInterceptors;
+KZxProcessWide<KZxMapUpdateQueues> mapUpdateQueues;
 
 // The keyword service
 KZxProcessWide<CwxManager> keywordManager;
@@ -60,6 +69,7 @@ const MetaTypes<KZxNode, KZxConstraint, KZxDirectedConstraint, KZxChronoConstrai
 // Part-family tables
 
 // Design units
+const MetaTypes<KZxTemplate, KZxComplexTemplate> containerTypes;
 
 // Format and export-status attributes
 KZxExportStatusMigrator exportStatusMigrator;
@@ -67,6 +77,7 @@ KZxExportStatusMigrator exportStatusMigrator;
 // External parameter folders
 
 // Groups, instances, nodes, objects and the parameter-cache updater
+const MetaTypes<KZxGroup, KZxInstance> packagingTypes;
 const MetaTypes<KZxFlagsValueAttribute, KZxBvxAttributeCollector, KZxParamCacheUpdater> nodeHelperTypes;
 
 // Style overrides
@@ -74,11 +85,14 @@ const MetaTypes<KZxFlagsValueAttribute, KZxBvxAttributeCollector, KZxParamCacheU
 // Variable equations
 
 // Solvers
+const MetaTypes<KZxSolver> solverTypes;
 
 // States
-const MetaTypes<KZxState, KZxStateCollector, KZxStateSet> stateTypes;
+const MetaTypes<KZxState, KZxStateCollector, KZxStateSet, KZxStopNode> stateTypes;
 
 // Templates and their arguments
+const MetaTypes<KZxPrimitiveTemplate, KZxTemplateAssociationAttribute> templateTypes;
+const MetaTypes<KZxTemplateArg, KZxTemplateArgInfo, KZxTemplateArgPreviewHint> argumentTypes;
 
 // Tolerances
 
@@ -87,6 +101,7 @@ KZxRemoveLeakedTransforms leakedTransformsMigrator;
 const MetaTypes<KZxTransform, KZxTransformValueAttribute, KZxTransformAdjustor, KZxTransformer> transformTypes;
 
 // Undirected constraints
+const MetaTypes<KZxUndirectedConstraint> undirectedTypes;
 
 // Values
 
