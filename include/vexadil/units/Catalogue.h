@@ -282,6 +282,7 @@ public:
     static std::list<KZxUnitCategory*>* CategoryList();
     /// By the family's number. Null for any other, and before the categories are built.
     static KZxUnitCategory* Find(std::int32_t id);
+    static bool AreBuilt() { return m_pUnitCategoryList != nullptr; }
 
     KZxUnitSimple* BaseUnit() const { return m_baseUnit; }
     const std::list<KZxUnitSimple*>& Units() const { return m_units; }

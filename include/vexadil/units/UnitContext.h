@@ -24,7 +24,7 @@ struct KZxExternalVariableLookupFunctionCtx {
 
 /// The parser's last resort for a tree whose unit is not the expected one. The function may replace the tree.
 struct KZxExpressionModificationFunctionCtx {
-    void (*function)(KZxExprTree*& tree, void* data, KZxUnitComplex* expectedUnit) = nullptr;
+    void (*function)(KZxExprTree*& tree, void* data, KZxUnitComplex& expectedUnit) = nullptr;
     void* data = nullptr;
 };
 

@@ -19,6 +19,15 @@
 #include <Main/Startup/ProcessWide.h>
 #include <Main/Templates/AssociationAttribute.h>
 #include <YlmMeta/ModelMigrators.h>
+#include <Units/Catalogue/UnitKind.h>
+#include <Units/Names/Languages.h>
+#include <Units/Parser/StringCache.h>
+#include <YlmMeta/LeakedUnits.h>
+
+#include <vexadil/parser/EquationParser.h>
+#include <vexadil/units/UnitComplex.h>
+#include <vexadil/units/UnitManager.h>
+#include <vexadil/units/UnitSystem.h>
 
 #include <Ylm/MetaType.h>
 
@@ -36,6 +45,7 @@ KZxRemoveDuplicateNodeEntriesFragmentMigrator duplicateNodesMigrator;
 const MetaTypes<KZxObject, KZxFragment> fragmentTypes;
 
 // The leaked-units migrator
+KZxDeleteLeakedUnitsMigrator leakedUnitsMigrator;
 
 // The client-feature compute stack and the compute observers
 KZxProcessWide<KZxComputeObservers> computeObservers;
@@ -108,7 +118,15 @@ const MetaTypes<KZxUndirectedConstraint> undirectedTypes;
 // Expression trees
 
 // Units and unit systems
+const MetaTypes<KZxUnitBase, KZxUnitSimple, KZxUnitComplex, KZxUnitManager, KZxUnitEquationParser> unitTypes;
+const KZxUnitMetaTypes cataloguedUnitTypes;
+const MetaTypes<KZxUnitSystem, KZxUnitSystemManager, KZxUnitSystemCGS, KZxUnitSystemMKS, KZxUnitSystemEnglish,
+                KZxUnitSystemCustom>
+    unitSystemTypes;
 
 // The unit catalogue and the parser's caches
+KZxProcessWide<KZxUnitCatalogue> unitCatalogue;
+KZxProcessWide<KZxParserStringCache> parserStrings;
+KZxProcessWide<KZxUnitLanguages> unitLanguages;
 
 } // namespace

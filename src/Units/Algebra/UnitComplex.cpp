@@ -1,0 +1,327 @@
+#include <vexadil/units/UnitComplex.h>
+
+#include <vexadil/units/UnitContext.h>
+
+#include <Units/Algebra/Families.h>
+
+#include <Hqx/Util.h>
+
+#include <cmath>
+#include <memory_resource>
+
+namespace {
+
+using Factors = KZxUnitComplex::Factors;
+
+void InsertInOrder(Factors& factors, KZxUnitSimple* unit) {
+    if (!unit)
+        return;
+    const int index = unit->RegisteredIndex();
+    const double power = unit->PartialPower();
+    const auto place = std::ranges::find_if(factors, [&](const YlmOwned<KZxUnitSimple>& other) {
+        const int otherIndex = other->RegisteredIndex();
+        return otherIndex > index || (otherIndex == index && power >= other->PartialPower());
+    });
+    factors.emplace(place, unit);
+}
+
+void InsertCopies(Factors& factors, const Factors& source, YlmSegment* segment) {
+    for (const auto& unit : source)
+        InsertInOrder(factors, unit->Copy(segment));
+}
+
+Factors CopyOf(const Factors& source, YlmSegment* segment) {
+    Factors copies;
+    copies.reserve(source.size());
+    for (const auto& unit : source)
+        copies.emplace_back(unit->Copy(segment));
+    return copies;
+}
+
+void Adopt(Factors& factors, KZxUnitSimple* unit) {
+    if (unit)
+        factors.emplace_back(unit);
+}
+
+// Simplification works on the units themselves, and on the terms below for a comparison that allocates nothing.
+
+template <class List>
+void MergeNeighbours(List& list) {
+    if (list.size() < 2)
+        return;
+    auto kept = list.begin();
+    for (auto next = kept + 1; next != list.end(); ++next) {
+        if ((*next)->RegisteredIndex() == (*kept)->RegisteredIndex())
+            (*kept)->SetPartialPower((*kept)->PartialPower() + (*next)->PartialPower());
+        else if (++kept != next)
+            *kept = std::move(*next);
+    }
+    list.erase(kept + 1, list.end());
+}
+
+template <class List, class Observer>
+void MergeAndCancel(List& numerator, List& denominator, Observer beforeCancelling) {
+    MergeNeighbours(numerator);
+    MergeNeighbours(denominator);
+    auto above = numerator.begin();
+    auto below = denominator.begin();
+    while (above != numerator.end() && below != denominator.end()) {
+        if ((*above)->RegisteredIndex() != (*below)->RegisteredIndex()) {
+            ++((*above)->RegisteredIndex() < (*below)->RegisteredIndex() ? above : below);
+            continue;
+        }
+        beforeCancelling(*above, *below);
+        const double powerAbove = (*above)->PartialPower();
+        const double powerBelow = (*below)->PartialPower();
+        if (powerAbove == powerBelow) {
+            above = numerator.erase(above);
+            below = denominator.erase(below);
+        } else if (powerBelow > powerAbove) {
+            above = numerator.erase(above);
+            (*below)->SetPartialPower(powerBelow - powerAbove);
+        } else {
+            below = denominator.erase(below);
+            (*above)->SetPartialPower(powerAbove - powerBelow);
+        }
+    }
+}
+
+/// Stands in for an owned factor whose power must not change.
+struct Term {
+    explicit Term(const KZxUnitSimple& unit) : unit(&unit), index(unit.RegisteredIndex()), power(unit.PartialPower()) {}
+
+    Term* operator->() { return this; }
+    int RegisteredIndex() const { return index; }
+    double PartialPower() const { return power; }
+    void SetPartialPower(double newPower) { power = newPower; }
+    bool IsUnitless() const { return unit->BaseRegisteredIndex() == kUnitlessFamily; }
+    bool Matches(const Term& other) const {
+        return index == other.index && (std::fabs(power - other.power) < kUnitTolerance || IsUnitless());
+    }
+
+    const KZxUnitSimple* unit = nullptr;
+    int index = 0;
+    double power = 1.0;
+};
+
+using Terms = std::pmr::vector<Term>;
+
+struct SimplifiedTerms {
+    SimplifiedTerms(const KZxUnitComplex& unit, std::pmr::memory_resource& memory)
+        : numerator(&memory), denominator(&memory) {
+        Fill(numerator, unit.Numerator());
+        Fill(denominator, unit.Denominator());
+        MergeAndCancel(numerator, denominator, [](const Term&, const Term&) {});
+    }
+
+    static void Fill(Terms& terms, const Factors& factors) {
+        terms.reserve(factors.size());
+        for (const auto& unit : factors)
+            terms.emplace_back(*unit);
+    }
+
+    Terms numerator;
+    Terms denominator;
+};
+
+bool Match(const Terms& ours, const Terms& theirs) {
+    const auto [our, their] = std::ranges::mismatch(ours, theirs, &Term::Matches);
+    // Unitless factors sort last, so the first one left over speaks for the rest.
+    if (our == ours.end())
+        return their == theirs.end() || their->IsUnitless();
+    return their == theirs.end() && our->IsUnitless();
+}
+
+void AddFolder(std::vector<IDumpObj*>& children, const wchar_t* label, const Factors& factors) {
+    if (factors.empty())
+        return;
+    auto* folder = new YlmTempDumpObj(label);
+    children.push_back(folder);
+    for (const auto& unit : factors)
+        folder->AddChild(unit.get());
+}
+
+} // namespace
+
+KZxUnitComplex::KZxUnitComplex(KZxUnitSimple* numerator, KZxUnitSimple* denominator, bool unitOverride)
+    : m_unitOverride(unitOverride) {
+    Adopt(m_numerator, numerator);
+    Adopt(m_denominator, denominator);
+}
+
+KZxUnitComplex::KZxUnitComplex(const std::list<KZxUnitSimple*>& numerator, const std::list<KZxUnitSimple*>& denominator,
+                               bool unitOverride)
+    : m_unitOverride(unitOverride) {
+    for (KZxUnitSimple* unit : numerator)
+        Adopt(m_numerator, unit);
+    for (KZxUnitSimple* unit : denominator)
+        Adopt(m_denominator, unit);
+}
+
+KZxUnitComplex::KZxUnitComplex(const KZxUnitSimple& unit, bool unitOverride) : m_unitOverride(unitOverride) {
+    Adopt(m_numerator, unit.Copy(Ylm::SegmentOf(this)));
+}
+
+KZxUnitComplex::KZxUnitComplex(const KZxUnitSimple& numerator, const KZxUnitSimple& denominator, bool unitOverride)
+    : KZxUnitComplex(numerator, unitOverride) {
+    Adopt(m_denominator, denominator.Copy(Ylm::SegmentOf(this)));
+}
+
+// A stream decides how long a chain of display overrides is, so every walk along one is a loop.
+KZxUnitComplex::KZxUnitComplex(const KZxUnitComplex& other) : KZxUnitBase(other) {
+    CopyFactorsAndFlag(other);
+    KZxUnitComplex* last = this;
+    for (const KZxUnitComplex* source = other.DisplayOverride(); source; source = source->DisplayOverride()) {
+        last->m_displayOverride = Ylm::MakeOwned<KZxUnitComplex>(Ylm::SegmentOf(this));
+        last = last->DisplayOverride();
+        last->CopyFactorsAndFlag(*source);
+    }
+}
+
+void KZxUnitComplex::CopyFactorsAndFlag(const KZxUnitComplex& other) {
+    m_numerator = CopyOf(other.m_numerator, Ylm::SegmentOf(this));
+    m_denominator = CopyOf(other.m_denominator, Ylm::SegmentOf(this));
+    m_unitOverride = other.m_unitOverride;
+}
+
+KZxUnitComplex& KZxUnitComplex::operator=(const KZxUnitComplex& other) {
+    KZxUnitComplex* target = this;
+    const KZxUnitComplex* source = &other;
+    while (target != source) {
+        target->Clear();
+        target->Combine(*source);
+        target->m_unitOverride = source->m_unitOverride;
+        source = source->DisplayOverride();
+        if (!source || !target->m_displayOverride) {
+            target->m_displayOverride.reset(source ? Ylm::New<KZxUnitComplex>(Ylm::SegmentOf(target), *source)
+                                                   : nullptr);
+            break;
+        }
+        target = target->DisplayOverride();
+    }
+    return *this;
+}
+
+bool KZxUnitComplex::operator==(const KZxUnitComplex& other) const {
+    if (LoneFactor() && other.LoneFactor())
+        return Term(*LoneFactor()).Matches(Term(*other.LoneFactor()));
+    alignas(Term) std::byte room[32 * sizeof(Term)];
+    std::pmr::monotonic_buffer_resource memory(room, sizeof room);
+    const SimplifiedTerms ours(*this, memory);
+    const SimplifiedTerms theirs(other, memory);
+    return Match(ours.numerator, theirs.numerator) && Match(ours.denominator, theirs.denominator);
+}
+
+void KZxUnitComplex::Clear() {
+    m_numerator.clear();
+    m_denominator.clear();
+}
+
+void KZxUnitComplex::AddToNumerator(KZxUnitSimple* unit) {
+    InsertInOrder(m_numerator, unit);
+}
+
+void KZxUnitComplex::AddToDenominator(KZxUnitSimple* unit) {
+    InsertInOrder(m_denominator, unit);
+}
+
+void KZxUnitComplex::AddToNumerator(const std::list<KZxUnitSimple*>& units) {
+    for (KZxUnitSimple* unit : units)
+        AddToNumerator(unit);
+}
+
+void KZxUnitComplex::AddToDenominator(const std::list<KZxUnitSimple*>& units) {
+    for (KZxUnitSimple* unit : units)
+        AddToDenominator(unit);
+}
+
+void KZxUnitComplex::SetDisplayOverride(KZxUnitComplex* displayOverride) {
+    for (const KZxUnitComplex* link = displayOverride; link; link = link->DisplayOverride()) {
+        if (link == this)
+            return Hqx::BugAlertBox(L"Attempting to make a unit its own display override.");
+    }
+    m_displayOverride.release();
+    m_displayOverride.reset(displayOverride);
+}
+
+void KZxUnitComplex::Combine(const KZxUnitComplex& other) {
+    if (&other == this)
+        return Combine(KZxUnitComplex(other));
+    InsertCopies(m_numerator, other.m_numerator, Ylm::SegmentOf(this));
+    InsertCopies(m_denominator, other.m_denominator, Ylm::SegmentOf(this));
+}
+
+void KZxUnitComplex::Combine(const KZxUnitComplex& a, const KZxUnitComplex& b) {
+    if (&a == this || &b == this)
+        return Combine(KZxUnitComplex(a), KZxUnitComplex(b));
+    Clear();
+    Combine(a);
+    Combine(b);
+}
+
+bool KZxUnitComplex::Invert() {
+    m_numerator.swap(m_denominator);
+    return true;
+}
+
+bool KZxUnitComplex::Simplify(double* factor) {
+    const auto prefixOf = [](const YlmOwned<KZxUnitSimple>& unit) {
+        return std::pow(unit->Magnitude(KZxUnitContext::WithoutDocument()), unit->PartialPower());
+    };
+    MergeAndCancel(m_numerator, m_denominator, [&](const auto& above, const auto& below) {
+        if (factor)
+            *factor *= prefixOf(above) / prefixOf(below);
+    });
+    return true;
+}
+
+void KZxUnitComplex::SetPartialPower(double factor) {
+    for (KZxUnitComplex* link = this; link; link = link->DisplayOverride()) {
+        for (const Factors* side : {&link->m_numerator, &link->m_denominator}) {
+            for (const auto& unit : *side)
+                unit->SetPartialPower(unit->PartialPower() * factor);
+        }
+    }
+}
+
+double KZxUnitComplex::GetPartialPower(int registeredIndex) const {
+    const auto sum = [registeredIndex](const Factors& factors) {
+        double power = 0.0;
+        for (const auto& unit : factors) {
+            if (unit->RegisteredIndex() == registeredIndex)
+                power += unit->PartialPower();
+        }
+        return power;
+    };
+    return sum(m_numerator) - sum(m_denominator);
+}
+
+bool KZxUnitComplex::CheckUnits(const std::vector<int>& indexes) const {
+    const auto isListed = [&indexes](const YlmOwned<KZxUnitSimple>& unit) {
+        return std::ranges::find(indexes, unit->RegisteredIndex()) != indexes.end();
+    };
+    return std::ranges::all_of(m_numerator, isListed) && std::ranges::all_of(m_denominator, isListed);
+}
+
+bool KZxUnitComplex::IsSimpleUnit(YlmSegment* segment, KZxUnitSimple*& unit) const {
+    const KZxUnitSimple* lone = LoneFactor();
+    const bool isSimple = lone && std::fabs(lone->PartialPower() - 1.0) < kUnitTolerance;
+    if (isSimple)
+        unit = lone->Make(lone->Magnitude(KZxUnitContext::WithoutDocument()), segment);
+    return isSimple;
+}
+
+void KZxUnitComplex::Dump_Children(ChildrenType type, std::wstring& label, std::vector<IDumpObj*>& children) {
+    KZxUnitBase::Dump_Children(type, label, children);
+    if (type != kDefaultChildren)
+        return;
+    if (m_displayOverride)
+        children.push_back(m_displayOverride.get());
+    AddFolder(children, L"[Numerator]", m_numerator);
+    AddFolder(children, L"[Denominator]", m_denominator);
+}
+
+void KZxUnitComplex::Dump_Attributes(YlmDumpAttrs& attributes) {
+    KZxUnitBase::Dump_Attributes(attributes);
+    attributes.AddAttrBool(L"UnitOverride", m_unitOverride);
+}

@@ -1,0 +1,87 @@
+#include <vexadil/units/Catalogue.h>
+
+#include <vexadil/units/ParserUtil.h>
+
+#include <Main/Startup/ProcessWide.h>
+#include <Units/Catalogue/UnitKind.h>
+
+namespace {
+
+/// Hosts show the units of a category in this order.
+constexpr auto kRegistrarOrder =
+    KindsOf<KZxUnitSimpleAngle, KZxUnitRadian, KZxUnitDegree, KZxUnitGrad, KZxUnitSimpleComposite, KZxUnitAcre,
+            KZxUnitCircularMil, KZxUnitLiter, KZxUnitGallon, KZxUnitQuart, KZxUnitPint, KZxUnitCup, KZxUnitOunceVolume,
+            KZxUnitPascal, KZxUnitPSI, KZxUnitKSI, KZxUnitNewton, KZxUnitDyne, KZxUnitLbForce, KZxUnitOunceForce,
+            KZxUnitWatt, KZxUnitHorsepower, KZxUnitJoule, KZxUnitErg, KZxUnitCalorie, KZxUnitBTU, KZxUnitRPM,
+            KZxUnitMilesPerHour, KZxUnitFeetPerSecond, KZxUnitMetersPerSecond, KZxUnitSteradian, KZxUnitHertz,
+            KZxUnitLumen, KZxUnitLux, KZxUnitVolt, KZxUnitOhm, KZxUnitCoulomb, KZxUnitFarad, KZxUnitSiemens, KZxUnitMho,
+            KZxUnitWeber, KZxUnitMaxwell, KZxUnitTesla, KZxUnitGamma, KZxUnitGauss, KZxUnitHenry, KZxUnitOersted,
+            KZxUnitSimpleCurrent, KZxUnitAmperage, KZxUnitSimpleLength, KZxUnitMeter, KZxUnitMicron, KZxUnitInch,
+            KZxUnitFoot, KZxUnitYard, KZxUnitMile, KZxUnitNauticalMile, KZxUnitMil, KZxUnitSimpleLuminosity,
+            KZxUnitCandela, KZxUnitSimpleMass, KZxUnitGram, KZxUnitSlug, KZxUnitLbMass, KZxUnitOunceMass,
+            KZxUnitSimpleSubstance, KZxUnitMole, KZxUnitSimpleTemp, KZxUnitKelvin, KZxUnitCelsius, KZxUnitFarenheit,
+            KZxUnitSimpleTime, KZxUnitSecond, KZxUnitMinute, KZxUnitHour, KZxUnitSimpleUnitless, KZxUnitConstant>();
+
+} // namespace
+
+KZxUnitCatalogue::KZxUnitCatalogue() {
+    for (const KZxUnitKind* kind : kRegistrarOrder)
+        registrars.emplace_back(*kind);
+}
+
+const std::list<KZxUnitRegistery>& UnitRegistrarList() {
+    return KZxProcessWide<KZxUnitCatalogue>::Get().registrars;
+}
+
+std::int32_t KZxUnitRegistery::Category() const {
+    return m_kind->Family();
+}
+
+std::int32_t KZxUnitRegistery::Id() const {
+    return m_kind->index;
+}
+
+KZxUnitSimple* KZxUnitRegistery::Make(YlmSegment* segment) const {
+    return m_kind->make(1.0, segment);
+}
+
+void KZxUnitRegistery::InitStrings() const {
+    if (m_kind->nameId == KZxUnitKind::kNoWord)
+        return;
+    const std::uint32_t lastId = m_kind->nameId == Words::kDegreeName ? Words::kDegreeSymbol : m_kind->nameId + 1;
+    KZxUnitCatalogue& catalogue = KZxProcessWide<KZxUnitCatalogue>::Get();
+    for (std::uint32_t id = m_kind->nameId; id <= lastId; ++id)
+        catalogue.Word(id) = KZxUnitParserUtil::LoadUnitString(HqxStringResource(id), true);
+}
+
+// Never freed, like the transient segment that holds the categories' units.
+std::list<KZxUnitCategory*>* KZxUnitCategory::m_pUnitCategoryList = nullptr;
+
+std::list<KZxUnitCategory*>* KZxUnitCategory::CategoryList() {
+    if (!m_pUnitCategoryList)
+        BuildCategories();
+    return m_pUnitCategoryList;
+}
+
+void KZxUnitCategory::BuildCategories() {
+    m_pUnitCategoryList = new std::list<KZxUnitCategory*>;
+    // Each family's generic class precedes its units.
+    for (const KZxUnitRegistery& registrar : UnitRegistrarList()) {
+        KZxUnitSimple* unit = registrar.Make(Ylm::TransientSegment());
+        if (registrar.Id() == registrar.Category())
+            m_pUnitCategoryList->push_back(new KZxUnitCategory(unit));
+        else
+            Find(registrar.Category())->m_units.push_back(unit);
+        registrar.InitStrings();
+    }
+}
+
+KZxUnitCategory* KZxUnitCategory::Find(std::int32_t id) {
+    if (!m_pUnitCategoryList)
+        return nullptr;
+    for (KZxUnitCategory* category : *m_pUnitCategoryList) {
+        if (category->m_baseUnit->RegisteredIndex() == id)
+            return category;
+    }
+    return nullptr;
+}
