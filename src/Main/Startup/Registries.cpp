@@ -17,17 +17,24 @@
 #include <Main/Graph/NodeIdInterceptors.h>
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
-#include <Main/Templates/AssociationAttribute.h>
-#include <YlmMeta/ModelMigrators.h>
+#include <Main/Values/Aliases.h>
 #include <Units/Catalogue/UnitKind.h>
 #include <Units/Names/Languages.h>
 #include <Units/Parser/StringCache.h>
 #include <YlmMeta/LeakedUnits.h>
+#include <YlmMeta/ValueMigrators.h>
 
+#include <vexadil/expr/ExprFunctions.h>
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprOperators.h>
+#include <vexadil/expr/ExprTerm.h>
 #include <vexadil/parser/EquationParser.h>
 #include <vexadil/units/UnitComplex.h>
 #include <vexadil/units/UnitManager.h>
 #include <vexadil/units/UnitSystem.h>
+#include <vexadil/values/SimpleValues.h>
+#include <Main/Templates/AssociationAttribute.h>
+#include <YlmMeta/ModelMigrators.h>
 
 #include <Ylm/MetaType.h>
 
@@ -114,8 +121,20 @@ const MetaTypes<KZxTransform, KZxTransformValueAttribute, KZxTransformAdjustor, 
 const MetaTypes<KZxUndirectedConstraint> undirectedTypes;
 
 // Values
+const MetaTypes<KZxVariable, KZxScalar, KZxReal> realTypes;
+KZxRealValueMigrator realValueMigrator;
+KZxExpParamJWMxStateMigrator exportedParameterMigrator;
+const MetaTypes<KZxInt, KZxEnum, KZxBool, KZxSimpleString, KZxDimensionValue, KZxDistanceValue, KZxAngleValue,
+                KZxNoDeleteAttribute, KZxValueListAttribute>
+    valueTypes;
 
 // Expression trees
+const MetaTypes<KZxExprPlusOp, KZxExprBinaryMinusOp, KZxExprMultOp, KZxExprDivOp, KZxExprModuloOp, KZxExprPowerOp,
+                KZxExprUnaryMinusOp, KZxExprParenOp, KZxExprTerm, KZxExprTree, KZxExprUnaryOp, KZxExprBinaryOp,
+                KZxExprVarLenOp, KZxExprFunctionOp, KZxExprExternalFunctionOp, KZxExprNumeric, KZxExprConstant,
+                KZxExprVariable>
+    expressionTypes;
+KZxExprNumericUnitMigrator numericUnitMigrator;
 
 // Units and unit systems
 const MetaTypes<KZxUnitBase, KZxUnitSimple, KZxUnitComplex, KZxUnitManager, KZxUnitEquationParser> unitTypes;
