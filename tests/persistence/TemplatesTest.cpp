@@ -19,6 +19,17 @@ struct StoredGroup : KZxGroup {
 };
 REGISTER_TEST_CLASS(StoredGroup);
 
+/// Loading an instance asks the provider about its template.
+struct Provider : YlmTemplateInfoProvider {
+    const HqxGUID* GetGuid(const YlmRef<KZxTemplate>& target) const override { return &target->GetGuid(); }
+    Kind GetKind(const YlmRef<KZxTemplate>&) const override { return kOther; }
+    YlmTemplateInfo* GetInfo(const YlmRef<KZxTemplate>& target) const override { return target->GetInfo(); }
+    void SetInfo(const YlmRef<KZxTemplate>& target, YlmTemplateInfo* info) const override { target->SetInfo(info); }
+    void Delete(const YlmRef<KZxTemplate>& target) const override { Ylm::Delete(target); }
+    bool IsTemplate(const YlmVMeta& object) const override { return Ylm::Cast<KZxTemplate>(&object) != nullptr; }
+    YlmRefBase ContainerOfUser(YlmVMeta& user) const override { return Ylm::Cast<KZxNode>(&user)->GetFragment()->GetContainer(); }
+};
+
 const HqxGUID kOther = GuidFromName("other");
 
 class StoredTemplates : public GraphTest {
@@ -56,6 +67,7 @@ protected:
         return options;
     }
 
+    Provider provider;
     YlmRef<TestState> formal = State();
     YlmRef<KZxTemplateArg> argument = Make<KZxTemplateArg>(YlmMeta<TestState>::Get(), Vexadil::kReturnedArg, formal, Make<TestState>(nullptr, 1.5));
     YlmRef<KZxTemplate> adder = Make<KZxPrimitiveTemplate>(nullptr, GuidFromName("adder"), L"Add", 0);
@@ -82,6 +94,18 @@ TEST_F(StoredTemplates, ComeBackFromAStream) {
     instance = segment->First<KZxInstance>();
     EXPECT_EQ(instance->GetTemplate().GetTarget(), segment->First<KZxPrimitiveTemplate>());
     EXPECT_EQ(instance->GetStates(), KZxStates{argument->GetFormal()});
+}
+
+TEST_F(StoredTemplates, ThatAreEmbeddedRegisterThemselvesWhenLoaded) {
+    struct Manager : YlmTemplateMgr {
+        YlmRef<KZxTemplate> MakeBuiltinTemplate(const HqxGUID&) override { return nullptr; }
+        HqxGUID GetReplacementTemplate(const HqxGUID& guid) const override { return guid; }
+    } manager;
+    container->SetFlag(KZxTemplate::kEmbedded);
+    ReloadGraph();
+    EXPECT_EQ(manager.Find(container->GetGuid()), container);
+    EXPECT_EQ(container->GetInfo(), nullptr);
+    EXPECT_EQ(manager.Find(GuidFromName("adder")), nullptr);
 }
 
 TEST_F(StoredTemplates, AreClonedWithTheirPartsButNotWhatTheyInstance) {
