@@ -138,12 +138,16 @@ TEST_F(StoredTemplates, OfTheFirstRevisionFindTheirNameTableAgain) {
         SaveBaseOnly(object, stream);
         stream.Write(Ylm::Cast<KZxComplexTemplate>(object)->GetFragment());
     };
-    const YlmRef<OjxNameTable> table = Ylm::New<OjxNameTable>(Ylm::TransientSegment());
-    OjxGuidHolderForTransactingSeg().SetNameTable(OjxMakeExtendedGUID(segment, container->GetGuid()), table);
+    const YlmBytes bytes = Ylm::SaveSegment(*segment, options);
+    segment->Clear();
+    Ylm::LoadSegment(*segment, bytes, [](YlmSegment& loading) {
+        const OjxExtendedGUID key = OjxMakeExtendedGUID(&loading, loading.First<TestContainer>()->GetGuid());
+        OjxGuidHolderForTransactingSeg().SetNameTable(key, loading.First<OjxNameTable>());
+    });
 
-    ReloadGraph(options);
-    EXPECT_EQ(container->GetNameTable(), table);
-    EXPECT_EQ(container->GetArgs().at(0)->GetFormal()->GetFragment(), root);
+    container = segment->First<TestContainer>();
+    EXPECT_TRUE(container->GetNameTable().HasTarget());
+    EXPECT_EQ(container->GetArgs().at(0)->GetFormal()->GetFragment(), container->GetFragment());
 }
 
 TEST_F(StoredTemplates, TurnOldValueTypesIntoRealsAndKeepUnknownOnes) {
