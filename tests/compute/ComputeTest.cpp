@@ -12,9 +12,7 @@ using Compute = Diamond;
 using KZxFragmentUtil::KZxFragmentInterrupter;
 
 struct Observer : KZxComputeObserver {
-    void OnComputeEvent(unsigned int event, void* data) override {
-        heard += std::to_string(event) + (data ? "n" : "");
-    }
+    void OnComputeEvent(unsigned int event, void* data) override { heard += std::to_string(event) + (data ? "n" : ""); }
     std::string heard;
 };
 

@@ -32,9 +32,12 @@ TEST_F(HostServices, LetsTheContainerShapeEachCompute) {
         using KZxComplexTemplate::KZxComplexTemplate;
         void PrepareForComputeAll(KZxComputeContext*, KZxNodeSet& nodes) override { nodes.erase(dropped); }
         void AddAllEditedNodesAndBelow(KZxNodeSet& nodes) override { nodes.insert(dropped); }
-        bool PrepareForUpdate(KZxComputeContext*, KZxNodeSet&, bool isFeatureManagement) override { return isFeatureManagement; }
+        bool PrepareForUpdate(KZxComputeContext*, KZxNodeSet&, bool isFeatureManagement) override {
+            return isFeatureManagement;
+        }
         void SetBrepRolledBack(KZxComputeContext*, bool rolledBack) override { heard += rolledBack ? "R" : "r"; }
-        void PrepareForMultiStageCompute(KZxComputeContext*, const KZxNodeSet& source, KZxNodeSet& passSet, KZxNodeSet&, bool flag) override {
+        void PrepareForMultiStageCompute(KZxComputeContext*, const KZxNodeSet& source, KZxNodeSet& passSet, KZxNodeSet&,
+                                         bool flag) override {
             passSet = source;
             heard += flag ? "P" : "p";
         }

@@ -99,7 +99,8 @@ TEST(IncrementalPreference, OverridesTheScopes) {
     } cases[] = {{1, true, true}, {2, false, false}, {3, false, true}};
     for (const auto& each : cases) {
         InFreshProcess([&] {
-            const HqxPrefKey key = HqxPref_Reg::OpenKey(HqxUtil::GetSystemKey(), HqxUtil::GetSystemPreferencesKeyString());
+            const HqxPrefKey key =
+                HqxPref_Reg::OpenKey(HqxUtil::GetSystemKey(), HqxUtil::GetSystemPreferencesKeyString());
             HqxPref_Reg::Write(key, L"IncrementalMapUpdate", each.stored);
             KZxFragment fragment;
             EXPECT_EQ(Incremental::IsActive(&fragment), each.outside);

@@ -87,7 +87,8 @@ TEST_F(Solvers, AreNotNegotiatedFromDerivedOrExemptConstraints) {
         EXPECT_TRUE(F.produced.empty());
         EXPECT_TRUE(BlockRecursiveSolverNegotiation::IsAddLinearDimension());
     }
-    EXPECT_FALSE(BlockRecursiveSolverNegotiation::IsAddLinearDimension() || BlockRecursiveSolverNegotiation::IsRecursing());
+    EXPECT_FALSE(BlockRecursiveSolverNegotiation::IsAddLinearDimension() ||
+                 BlockRecursiveSolverNegotiation::IsRecursing());
     root->DependencyChange(nullptr, false);
     root->UpdateMapsAndSolvers();
     EXPECT_EQ(NamesOf(F.produced.at(0)->given), "exempt derived");

@@ -37,7 +37,8 @@ protected:
         const auto adder = Make<KZxPrimitiveTemplate>(Add, HqxGUID(HqxGUID::kUnique), L"Add", 0);
         for (int i = 0; i < argumentCount; ++i) {
             const auto kind = i + 1 < argumentCount ? Vexadil::kInputArg : Vexadil::kOutputArg;
-            adder->AddArg(Make<KZxTemplateArg>(YlmMeta<KZxReal>::Get(), kind, nullptr, i == 1 ? Make<TestState>(nullptr, 10.0) : nullptr));
+            adder->AddArg(Make<KZxTemplateArg>(YlmMeta<KZxReal>::Get(), kind, nullptr,
+                                               i == 1 ? Make<TestState>(nullptr, 10.0) : nullptr));
         }
         return adder;
     }
@@ -45,7 +46,8 @@ protected:
 
     YlmRef<KZxTemplate> adder = Adder(3);
     YlmRef<KZxInstance> instance = Make<KZxInstance>(root, adder);
-    YlmRef<KZxReal> a = Make<KZxReal>(root, 2.0, false), b = Make<KZxReal>(root, 3.0, false), sum = Make<KZxReal>(root, 0.0, false);
+    YlmRef<KZxReal> a = Make<KZxReal>(root, 2.0, false), b = Make<KZxReal>(root, 3.0, false),
+                    sum = Make<KZxReal>(root, 0.0, false);
     KZxComputeContext context;
 };
 

@@ -59,11 +59,17 @@ TEST_F(StopNode, CollectsWhatHangsOnTheNodesAboveAndBelow) {
 }
 
 TEST_F(StopNode, AsksTheHostAboutSharedNodesBarriersAndLibraryFeatures) {
-    struct Host : YlmImplements<QixSketch>, YlmImplements<QixFeatureUtils>, YlmImplements<QixFeatExtLibUtil>, KZxQixPqKzBridgeUtil {
+    struct Host : YlmImplements<QixSketch>,
+                  YlmImplements<QixFeatureUtils>,
+                  YlmImplements<QixFeatExtLibUtil>,
+                  KZxQixPqKzBridgeUtil {
         explicit Host(YlmInterfaceSet* set)
-            : YlmImplements<QixSketch>(set), YlmImplements<QixFeatureUtils>(set), YlmImplements<QixFeatExtLibUtil>(Ylm::StaticInterfaceSet()) {}
+            : YlmImplements<QixSketch>(set), YlmImplements<QixFeatureUtils>(set), YlmImplements<QixFeatExtLibUtil>(
+                                                                                      Ylm::StaticInterfaceSet()) {}
         bool IsCollectedWithParent(const YlmRef<KZxNode>& node) override { return node == sketch; }
-        YlmRef<KZxNode> GetLibraryFeature(const YlmRef<KZxNode>& node) override { return node == sketch ? node : nullptr; }
+        YlmRef<KZxNode> GetLibraryFeature(const YlmRef<KZxNode>& node) override {
+            return node == sketch ? node : nullptr;
+        }
         void GetLibraryFeatureNodes(const YlmRef<KZxNode>&, KZxNodeSet& nodes) override { nodes.insert(libraryNode); }
         bool IsIgnoredDependent(YlmRef<KZxNode>) override { return false; }
         bool IsWalkBarrier(YlmRef<KZxNode> child) override { return child == barrier; }

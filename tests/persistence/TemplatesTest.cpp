@@ -27,7 +27,9 @@ struct Provider : YlmTemplateInfoProvider {
     void SetInfo(const YlmRef<KZxTemplate>& target, YlmTemplateInfo* info) const override { target->SetInfo(info); }
     void Delete(const YlmRef<KZxTemplate>& target) const override { Ylm::Delete(target); }
     bool IsTemplate(const YlmVMeta& object) const override { return Ylm::Cast<KZxTemplate>(&object) != nullptr; }
-    YlmRefBase ContainerOfUser(YlmVMeta& user) const override { return Ylm::Cast<KZxNode>(&user)->GetFragment()->GetContainer(); }
+    YlmRefBase ContainerOfUser(YlmVMeta& user) const override {
+        return Ylm::Cast<KZxNode>(&user)->GetFragment()->GetContainer();
+    }
 };
 
 const HqxGUID kOther = GuidFromName("other");
@@ -69,13 +71,15 @@ protected:
 
     Provider provider;
     YlmRef<TestState> formal = State();
-    YlmRef<KZxTemplateArg> argument = Make<KZxTemplateArg>(YlmMeta<TestState>::Get(), Vexadil::kReturnedArg, formal, Make<TestState>(nullptr, 1.5));
+    YlmRef<KZxTemplateArg> argument =
+        Make<KZxTemplateArg>(YlmMeta<TestState>::Get(), Vexadil::kReturnedArg, formal, Make<TestState>(nullptr, 1.5));
     YlmRef<KZxTemplate> adder = Make<KZxPrimitiveTemplate>(nullptr, GuidFromName("adder"), L"Add", 0);
     YlmRef<KZxInstance> instance;
 };
 
 TEST_F(StoredTemplates, WriteTheirFieldsInOrder) {
-    EXPECT_THAT(LastTokens(container, 12), ElementsAre("{}", "\"Container\"", "u32:805306370", "u32:1", "u32:1", "u32:2147483648", "@", "u32:0", "u32:3", "u32:7", "@", "@"));
+    EXPECT_THAT(LastTokens(container, 12), ElementsAre("{}", "\"Container\"", "u32:805306370", "u32:1", "u32:1",
+                                                       "u32:2147483648", "@", "u32:0", "u32:3", "u32:7", "@", "@"));
     EXPECT_THAT(LastTokens(argument, 4), ElementsAre("u32:16", "{}", "@", "@"));
     EXPECT_THAT(LastTokens(argument->GetAttributeChain(), 2), ElementsAre("\"Object\"", "\"What it is\""));
 }
@@ -83,7 +87,8 @@ TEST_F(StoredTemplates, WriteTheirFieldsInOrder) {
 TEST_F(StoredTemplates, ComeBackFromAStream) {
     const HqxGUID guid = container->GetGuid();
     ReloadGraph();
-    EXPECT_EQ(std::tuple(container->GetGuid(), container->GetIcon(), container->GetCategory()), std::tuple(guid, 3u, 7u));
+    EXPECT_EQ(std::tuple(container->GetGuid(), container->GetIcon(), container->GetCategory()),
+              std::tuple(guid, 3u, 7u));
     EXPECT_TRUE(container->GetNameTable().HasTarget() && container->IsAssociatedWith(kOther, 0));
 
     argument = container->GetArgs().at(0);
@@ -173,7 +178,8 @@ TEST_F(StoredTemplates, AndEngineNodesOfRevisionZeroAreRefused) {
     for (const auto& [type, origin] : cases) {
         YlmSaveOptions options;
         options.revisions[type] = 0;
-        EXPECT_THAT(LoadFailure(Ylm::SaveSegment(*segment, options)), testing::HasSubstr(std::string("0xE00203ED, YlmMeta\\") + origin));
+        EXPECT_THAT(LoadFailure(Ylm::SaveSegment(*segment, options)),
+                    testing::HasSubstr(std::string("0xE00203ED, YlmMeta\\") + origin));
     }
 }
 

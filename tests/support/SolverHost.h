@@ -12,11 +12,16 @@ struct TestFactory;
 struct TestRelation : KZxUndirectedConstraint {
     YLM_DECLARE_CLASS(TestRelation, KZxUndirectedConstraint)
 
-    explicit TestRelation(const YlmRef<KZxFragment>& fragment = {}, KZxNodes outputs = {}, KZxSolverFactories factories = {})
+    explicit TestRelation(const YlmRef<KZxFragment>& fragment = {}, KZxNodes outputs = {},
+                          KZxSolverFactories factories = {})
         : KZxUndirectedConstraint(fragment), outputs(std::move(outputs)), factories(std::move(factories)) {}
 
-    void GetDependencies(KZxDependencies* list) const override { list->insert(list->end(), inputs.begin(), inputs.end()); }
-    void GetDependents(KZxDependencies* list) const override { list->insert(list->end(), outputs.begin(), outputs.end()); }
+    void GetDependencies(KZxDependencies* list) const override {
+        list->insert(list->end(), inputs.begin(), inputs.end());
+    }
+    void GetDependents(KZxDependencies* list) const override {
+        list->insert(list->end(), outputs.begin(), outputs.end());
+    }
     void GetSolverFactories(KZxSolverFactories* list) override { *list = factories; }
     bool IsAnEquation() const override { return isEquation; }
 
@@ -33,7 +38,9 @@ struct TestSolver : KZxSolver {
     explicit TestSolver(const YlmRef<KZxFragment>& fragment = {}, TestFactory* factory = nullptr)
         : KZxSolver(fragment), factory(factory) {}
 
-    void GetDependencies(KZxDependencies* list) const override { list->insert(list->end(), given.begin(), given.end()); }
+    void GetDependencies(KZxDependencies* list) const override {
+        list->insert(list->end(), given.begin(), given.end());
+    }
     void GetDependents(KZxDependencies* list) const override;
     HqxResult Compute(KZxComputeContext*) override;
     bool AddConstraint(YlmRef<KZxUndirectedConstraint> constraint) override;

@@ -29,11 +29,14 @@ protected:
         instance->SetState(1, b);
     }
 
-    YlmRef<KZxReal> Real(const YlmRef<KZxFragment>& fragment, double value) { return Make<KZxReal>(fragment, value, false); }
+    YlmRef<KZxReal> Real(const YlmRef<KZxFragment>& fragment, double value) {
+        return Make<KZxReal>(fragment, value, false);
+    }
 
     YlmRef<KZxComplexTemplate> doubler = Make<KZxComplexTemplate>(GuidFromName("doubler"), L"Doubler", nullptr, 0);
     YlmRef<KZxFragment> inside = doubler->GetFragment();
-    YlmRef<KZxReal> x = Real(inside, 0), y = Real(inside, 0), one = Real(inside, 1), a = Real(root, 3), b = Real(root, 0);
+    YlmRef<KZxReal> x = Real(inside, 0), y = Real(inside, 0), one = Real(inside, 1), a = Real(root, 3),
+                    b = Real(root, 0);
     YlmRef<KZxTemplateArg> input = Make<KZxTemplateArg>(YlmMeta<KZxReal>::Get(), Vexadil::kInputArg, x, one);
     YlmRef<TestConstraint> step = Make<TestConstraint>(inside, KZxNodes{x}, KZxNodes{y});
     YlmRef<KZxInstance> instance;
@@ -122,7 +125,8 @@ TEST_F(Templates, KeepABuiltinNameAndEachAssociationOnce) {
     EXPECT_EQ(builtin->Compute(nullptr, {}).Code(), kKZxNothingToCompute);
 
     const HqxGUID first = GuidFromName("first"), second = GuidFromName("second");
-    EXPECT_TRUE(builtin->AssociateWith(first, 1) && builtin->AssociateWith(first, 2) && builtin->AssociateWith(second, 1));
+    EXPECT_TRUE(builtin->AssociateWith(first, 1) && builtin->AssociateWith(first, 2) &&
+                builtin->AssociateWith(second, 1));
     EXPECT_FALSE(builtin->AssociateWith(first, 1));
     std::vector<HqxGUID> found{second};
     builtin->GetAssociatedTemplates(1, found);
@@ -139,7 +143,8 @@ TEST_F(Templates, HaveArgumentsThatMakeOnlyStates) {
     Ylm::Delete(argument);
     EXPECT_TRUE(formal.HasTarget() && fallback.IsTargetDeleted());
 
-    for (YlmMetaType* type : {YlmMeta<KZxFragment>::Get(), YlmMeta<KZxStateSet>::Get(), static_cast<YlmMetaType*>(nullptr)})
+    for (YlmMetaType* type :
+         {YlmMeta<KZxFragment>::Get(), YlmMeta<KZxStateSet>::Get(), static_cast<YlmMetaType*>(nullptr)})
         EXPECT_EQ(Make<KZxTemplateArg>(type, Vexadil::kInputArg, nullptr, nullptr)->MakeNull(segment), nullptr);
 }
 
