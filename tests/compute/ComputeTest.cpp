@@ -189,6 +189,17 @@ TEST_F(Compute, RunsAnotherPassForNodesAddedOnTheWay) {
     EXPECT_EQ(LogOf(root->ComputeSetNoSort({R}, &context)), "R S");
 }
 
+TEST_F(Compute, CutsOnlyTheLaterPassesOfASetAtTheContextsNode) {
+    context.AddAttribute(new KZxComputeContextComputeToAttrib(root, S));
+    EXPECT_EQ(LogOf(root->ComputeSetWithFragmentSort({A, S, R}, &context)), "A S R");
+    Act(A, [&] {
+        if (context.GetComputeIteration() == 0)
+            Recompute().AddToEditedNodes(a);
+        return HqxResult();
+    });
+    EXPECT_EQ(LogOf(root->ComputeSetWithFragmentSort({A, S, R}, &context)), "A A S");
+}
+
 TEST_F(Compute, GivesUpOnANodeThatAlwaysAsksForAnotherPass) {
     auto* once = new Hooks(context, true);
     Act(A, [&] {
