@@ -63,12 +63,23 @@ TEST_F(Evaluation, AgreesWithTheExportedCurveOnEveryFunctionThatHasOne) {
         std::uint32_t id;
         double x, value;
     } cases[] = {
-        {kCos, kPi / 3, 0.5},        {kSin, kPi / 6, 0.5},        {kTan, kPi / 4, 1},
-        {kAcos, 0.5, kPi / 3},       {kAsin, 0.5, kPi / 6},       {kAtan, 1, kPi / 4},
-        {kCosh, std::log(2), 1.25},  {kSinh, std::log(2), 0.75},  {kTanh, std::log(2), 0.6},
-        {kAcosh, 1.25, std::log(2)}, {kAsinh, 0.75, std::log(2)}, {kAtanh, 0.6, std::log(2)},
-        {kSqrt, 9, 3},               {kExp, std::log(2), 2},      {kLn, std::exp(2), 2},
-        {kLog, 1000, 3},             {kPow, 7, 7},
+        {kCos, kPi / 3, 0.5},
+        {kSin, kPi / 6, 0.5},
+        {kTan, kPi / 4, 1},
+        {kAcos, 0.5, kPi / 3},
+        {kAsin, 0.5, kPi / 6},
+        {kAtan, 1, kPi / 4},
+        {kCosh, std::log(2), 1.25},
+        {kSinh, std::log(2), 0.75},
+        {kTanh, std::log(2), 0.6},
+        {kAcosh, 1.25, std::log(2)},
+        {kAsinh, 0.75, std::log(2)},
+        {kAtanh, 0.6, std::log(2)},
+        {kSqrt, 9, 3},
+        {kExp, std::log(2), 2},
+        {kLn, std::exp(2), 2},
+        {kLog, 1000, 3},
+        {kPow, 7, 7},
     };
     for (const auto& [id, x, value] : cases) {
         Wuxequation curve;

@@ -154,8 +154,8 @@ TEST_F(Trees, ANumbersOwnFormatDoesNotSpreadToTheNext) {
     decimal->SetPrecision(1);
     const Tree sum = Tree(fraction) + decimal + Number(2, inch);
 
-    for (const auto& [reuse, expected] : {std::pair(false, L"1 1/2\" + 0.300 in + 2.000 in"),
-                                          std::pair(true, L"1 1/2\" + 0.3 in + 2.000 in")}) {
+    for (const auto& [reuse, expected] :
+         {std::pair(false, L"1 1/2\" + 0.300 in + 2.000 in"), std::pair(true, L"1 1/2\" + 0.3 in + 2.000 in")}) {
         KZxUnitDisplaySettings settings;
         settings.SetReuseInitialPrecision(reuse);
         const KZxUnitDisplaySettings before = settings;

@@ -27,7 +27,9 @@ struct MigrationLog : YlmImplements<QixMigration> {
 struct SolverOfW : KZxSolver {
     YLM_DECLARE_CLASS(SolverOfW, KZxSolver)
     using KZxSolver::KZxSolver;
-    void GetDependencies(KZxDependencies* list) const override { list->emplace_back(GetFragment()->FindVariable(L"w")); }
+    void GetDependencies(KZxDependencies* list) const override {
+        list->emplace_back(GetFragment()->FindVariable(L"w"));
+    }
     void GetDependents(KZxDependencies*) const override {}
     HqxResult Compute(KZxComputeContext*) override { return {}; }
     void Disband() override { ++disbanded; }
@@ -121,8 +123,8 @@ TEST_F(StoredValues, EveryKindSurvivesASaveAndAClone) {
     typed->SetValueFormat(KZxUnit::kFractionalInches);
     typed->SetPrecision(1);
     const Tree constant = Make<KZxExprConstant>(&mm, 7.0, L"k").GetTarget();
-    const Tree equation = -Paren(w + Tree(typed)) * Power(constant, Number(2)) / Call(kMax, {w, Number(3)}) % w -
-                          External(L"M:f", {w});
+    const Tree equation =
+        -Paren(w + Tree(typed)) * Power(constant, Number(2)) / Call(kMax, {w, Number(3)}) % w - External(L"M:f", {w});
     const std::wstring text = TextOf(equation);
     const YlmRef<KZxReal> original = MakeReal(L"real", 5.0, inch);
     original->SetRoot(equation.node);
@@ -233,7 +235,8 @@ TEST_F(StoredValues, OldRealsGetASoundComputeTypeAndPrecision) {
         w->SetFlag(KZxReal::kReferenceValue | KZxReal::kInternalParameter);
         StoreRealsAs(each.revision);
         Reopen();
-        EXPECT_EQ(std::pair(int{w->GetValueType()}, w->GetPrecision()), std::pair(each.loadedType, each.loadedPrecision));
+        EXPECT_EQ(std::pair(int{w->GetValueType()}, w->GetPrecision()),
+                  std::pair(each.loadedType, each.loadedPrecision));
         EXPECT_EQ(w->IsInternalParameter(), each.revision >= 5);
     }
 }

@@ -24,6 +24,8 @@
 #include <YlmMeta/LeakedUnits.h>
 #include <YlmMeta/ValueMigrators.h>
 
+#include <Main/Templates/AssociationAttribute.h>
+#include <YlmMeta/ModelMigrators.h>
 #include <vexadil/expr/ExprFunctions.h>
 #include <vexadil/expr/ExprLeaves.h>
 #include <vexadil/expr/ExprOperators.h>
@@ -33,8 +35,6 @@
 #include <vexadil/units/UnitManager.h>
 #include <vexadil/units/UnitSystem.h>
 #include <vexadil/values/SimpleValues.h>
-#include <Main/Templates/AssociationAttribute.h>
-#include <YlmMeta/ModelMigrators.h>
 
 #include <Ylm/MetaType.h>
 

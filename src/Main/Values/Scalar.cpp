@@ -273,7 +273,8 @@ void KZxScalar::Dump_Attributes(YlmDumpAttrs& attributes) {
     if (IsKeyParameter())
         attributes.AddAttr(L"Flags", L"KeyParameter");
     const YlmRef<KZxFragment> fragment = GetFragment();
-    if (const HqxGUID guid = fragment.HasTarget() ? fragment->FindDocumentVariableGUID(this) : HqxGUID(); !guid.IsNull())
+    if (const HqxGUID guid = fragment.HasTarget() ? fragment->FindDocumentVariableGUID(this) : HqxGUID();
+        !guid.IsNull())
         attributes.AddAttr(L"Document Variable GUID", guid);
 }
 

@@ -7,17 +7,17 @@
 
 /// What a function asks of the units of its arguments, and the unit that it gives.
 enum class KZxFunctionUnits : std::uint8_t {
-    kNone,              ///< Leaves the caller's unit as it is.
-    kAngleToNumber,     ///< Takes a plain number too when the caller accepts unitless angles.
+    kNone,          ///< Leaves the caller's unit as it is.
+    kAngleToNumber, ///< Takes a plain number too when the caller accepts unitless angles.
     kNumberToAngle,
     kNumberToNumber,
     kInverseHyperbolic, ///< A number to a number; angles inside the argument may be unitless.
     kAnyToNumber,
-    kNumber,            ///< Takes no argument.
+    kNumber, ///< Takes no argument.
     kSameAsArgument,
     kSquareRoot,
     kPower,
-    kOwn,               ///< The unit of the call's own node.
+    kOwn, ///< The unit of the call's own node.
 };
 
 /// What numbers typed without a unit are taken for inside a function's arguments.

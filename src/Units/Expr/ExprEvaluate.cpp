@@ -43,25 +43,28 @@ bool EvaluateOneArgument(std::uint32_t id, double x, double& result, const KZxCo
     if (!value)
         return false;
     if (function.units == KZxFunctionUnits::kAngleToNumber)
-        return Calculate(result, [value](double angle, double factor) { return value(angle * factor); }, x,
-                         AngleFactor(context));
+        return Calculate(
+            result, [value](double angle, double factor) { return value(angle * factor); }, x, AngleFactor(context));
     if (function.units != KZxFunctionUnits::kNumberToAngle)
-        return Calculate(result, [value](double number, double) { return value(number); }, x, 0.0);
+        return Calculate(
+            result, [value](double number, double) { return value(number); }, x, 0.0);
 
     if (id != KZxExprFunctionOp::kAtan && IsBeyondOne(x)) {
         result = 1.0;
         return false;
     }
-    return Calculate(result, [value](double number, double factor) { return value(number) / factor; }, x,
-                     AngleFactor(context));
+    return Calculate(
+        result, [value](double number, double factor) { return value(number) / factor; }, x, AngleFactor(context));
 }
 
 bool EvaluateTwoArguments(std::uint32_t id, double x, double w, double& result) {
     // Not the library's maximum and minimum: a NaN on either side selects the second argument.
     if (id == KZxExprFunctionOp::kMax)
-        return Calculate(result, [](double a, double b) { return a > b ? a : b; }, x, w);
+        return Calculate(
+            result, [](double a, double b) { return a > b ? a : b; }, x, w);
     if (id == KZxExprFunctionOp::kMin)
-        return Calculate(result, [](double a, double b) { return b > a ? a : b; }, x, w);
+        return Calculate(
+            result, [](double a, double b) { return b > a ? a : b; }, x, w);
     return Calculate(result, Power, x, w);
 }
 

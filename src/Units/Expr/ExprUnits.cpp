@@ -75,7 +75,7 @@ YlmOwned<KZxUnitComplex> MakeRadians(YlmSegment* segment) {
 
 bool HaveSameBaseType(const KZxUnitComplex& a, const KZxUnitComplex& b) {
     // Nearly every unit has one factor, and two of those can be compared without building anything.
-    if (const KZxUnitSimple *x = a.LoneFactor(), *y = b.LoneFactor(); x && y) {
+    if (const KZxUnitSimple* x = a.LoneFactor(), *y = b.LoneFactor(); x && y) {
         const int family = x->BaseRegisteredIndex();
         return family == y->BaseRegisteredIndex() &&
                (family == kUnitlessFamily || std::fabs(x->PartialPower() - y->PartialPower()) < kExprTolerance);
