@@ -102,6 +102,8 @@ TEST_F(ModelStream, EveryClassStoresLoadsAndClonesItsFields) {
         segment->Clear();
         a = Make<KZxReal>();
         b = Make<KZxReal>();
+        a->SetName(L"a");
+        b->SetName(L"b");
         in = Make<KZxTransform>();
         out = Make<KZxTransform>();
         set = Make<TestStateSet>();
