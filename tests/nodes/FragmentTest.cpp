@@ -105,9 +105,7 @@ TEST_F(Fragments, ChangeIdsBySwappingOrByMovingTheCounter) {
 TEST_F(Fragments, OnlyTheRootsLivingInterceptorsSkipIds) {
     const YlmRef<KZxFragment> sub = Subfragment(root);
     const KZxFragmentSkipNodeIdInterceptor skipOne(root, 1), skipTwo(root, 2), ignored(sub, 3);
-    {
-        const KZxFragmentSkipNodeIdInterceptor gone(root, 3), copy(skipOne);
-    }
+    { const KZxFragmentSkipNodeIdInterceptor gone(root, 3), copy(skipOne); }
     EXPECT_EQ(sub->QueryNextNodeId(), 1u);
     EXPECT_EQ(sub->GetNextNodeId(), 3u);
 }

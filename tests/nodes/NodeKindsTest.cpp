@@ -33,9 +33,8 @@ TEST_F(Constraints, FoldTheFlagsAndHealthOfTheirInputs) {
     const struct {
         std::uint32_t first, second, mask, flags, health;
     } cases[] = {
-        {0x20, 0x2, ~0u, 0x22, 0x2}, {0x2, 0x4, ~0u, 0x4, 0x4},    {0x2, 0, 0x20, 0, 0x2},
-        {0x4, 0, 0x2, 0, 0x4},       {0x4, 0x2, 0x2, 0x4, 0x4},    {0, kMissing, ~0u, 0, 0x4},
-        {0, 0, ~0u, 0, 0},           {0x6, kMissing, 6, 0x6, 0x6},
+        {0x20, 0x2, ~0u, 0x22, 0x2}, {0x2, 0x4, ~0u, 0x4, 0x4},  {0x2, 0, 0x20, 0, 0x2}, {0x4, 0, 0x2, 0, 0x4},
+        {0x4, 0x2, 0x2, 0x4, 0x4},   {0, kMissing, ~0u, 0, 0x4}, {0, 0, ~0u, 0, 0},      {0x6, kMissing, 6, 0x6, 0x6},
     };
     for (const auto& [first, second, mask, flags, health] : cases) {
         const YlmRef<TestConstraint> constraint = Constraint({Flagged(first), Flagged(second)}, {});
@@ -155,8 +154,9 @@ TEST_F(Collectors, AreComatoseOnlyWhenAWholeClassOfStatesIsLost) {
     const struct {
         std::vector<std::uint32_t> states;
         std::uint32_t otherClass, health;
-    } cases[] = {{{}, kMissing, 4},     {{kMissing}, kMissing, 4}, {{0, kMissing}, 0, 0}, {{0, 4}, kMissing, 2},
-                 {{2, 2}, kMissing, 2}, {{6, 4}, 0, 4},            {{0, 4}, 4, 4}};
+    } cases[] = {{{}, kMissing, 4},     {{kMissing}, kMissing, 4}, {{0, kMissing}, 0, 0},
+                 {{0, 4}, kMissing, 2}, {{2, 2}, kMissing, 2},     {{6, 4}, 0, 4},
+                 {{0, 4}, 4, 4}};
     for (const auto& [states, otherClass, health] : cases) {
         collector->RemoveAll();
         collector->SetHealthy();

@@ -142,9 +142,9 @@ TEST_F(Objects, ANodeDescribesItselfAndItsNeighbours) {
     constraint->Dump_Attributes(attributes);
     for (const auto& [name, value] : attributes.Lines())
         lines.push_back(name + L"=" + value);
-    EXPECT_THAT(lines,
-                ElementsAre(L"TestConstraint", L"\"Cut\"", L"[id=2]", L"=", L"Flags=%FN5Sick%FN0", L"BrowserVisible=true",
-                            L"NodeId=2", L"Flags=Behind", L"Flags=SceneVisible", L"Birthday=-1", L"Flags=ComputePending"));
+    EXPECT_THAT(lines, ElementsAre(L"TestConstraint", L"\"Cut\"", L"[id=2]", L"=", L"Flags=%FN5Sick%FN0",
+                                   L"BrowserVisible=true", L"NodeId=2", L"Flags=Behind", L"Flags=SceneVisible",
+                                   L"Birthday=-1", L"Flags=ComputePending"));
 
     std::wstring label;
     std::vector<IDumpObj*> children;

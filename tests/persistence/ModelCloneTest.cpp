@@ -68,8 +68,11 @@ TEST_F(ModelClone, AttributeSetsFollowANodeThroughATemplate) {
         using YlmImplements::YlmImplements;
         bool IsCopyingEnabled() const override { return true; }
         QixAttribManager* GetManager() override { return this; }
-        bool HasAttribSets(const MvxPathedObject& object) override { return object.Object()->KZxObj()->ObjectRef() == owner; }
-        std::int32_t ExtractAttribSets(const MvxPathedObject&, YlmSegment*, QixAttribSetRecords& copies, bool) override {
+        bool HasAttribSets(const MvxPathedObject& object) override {
+            return object.Object()->KZxObj()->ObjectRef() == owner;
+        }
+        std::int32_t ExtractAttribSets(const MvxPathedObject&, YlmSegment*, QixAttribSetRecords& copies,
+                                       bool) override {
             copies.push_back({.set = &set});
             log.push_back("extract");
             return 0;

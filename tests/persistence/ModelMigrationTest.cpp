@@ -181,8 +181,8 @@ TEST_F(ModelMigration, QueuesWhatOnlyTheHostCanRepair) {
     HostMigrator migrator;
     Document document(database.Interfaces());
     document.kind = QixDocument::kPresentation;
-    const YlmRef<KZxFragment> lost = YlmRef<KZxFragment>::UpCastFrom(
-        YlmRefBase::MakeAbsent(YlmTargetState::kBogus, HqxGUID(HqxGUID::kUnique), 1));
+    const YlmRef<KZxFragment> lost =
+        YlmRef<KZxFragment>::UpCastFrom(YlmRefBase::MakeAbsent(YlmTargetState::kBogus, HqxGUID(HqxGUID::kUnique), 1));
     const YlmRef<TestState> state = State();
     Make<KZxStateCollector>(nullptr, root)->Add(state);
     Make<KZxBrowserCFlangeChildAttribute>(state, nullptr, nullptr);

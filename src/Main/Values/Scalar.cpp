@@ -32,9 +32,11 @@ QixExport* FindExport() {
     return Ylm::FindInterface<QixExport>(Ylm::StaticInterfaceSet());
 }
 
+/// Whether there is no point in unregistering. A segment may be closing because its load was refused, and then the
+/// way to the root is not to be trusted.
 bool IsGoing(const KZxFragment& fragment) {
     const YlmSegment* segment = Ylm::SegmentOf(&fragment);
-    return fragment.IsDestructing() || (segment && segment->IsClosing());
+    return (segment && segment->IsClosing()) || fragment.GetRootFragment()->IsDestructing();
 }
 
 } // namespace
@@ -81,7 +83,7 @@ KZxScalar::~KZxScalar() {
         exporter->OnParameterRemoved(this, kParameterDestroyed);
 
     const YlmRef<KZxFragment> fragment = GetFragment();
-    if (!fragment.HasTarget() || IsGoing(*fragment->GetRootFragment()))
+    if (!fragment.HasTarget() || IsGoing(*fragment))
         return;
     Unregister(*fragment);
     fragment->UnRegisterDocumentVariable(YlmRef<KZxScalar>(this));
