@@ -1,6 +1,7 @@
 #include <support/GraphHost.h>
 
 #include <vexadil/graph/ParamCacheUpdater.h>
+#include <vexadil/units/ParserUtil.h>
 #include <vexadil/values/Scalar.h>
 
 using testing::ElementsAre;
@@ -50,13 +51,14 @@ TEST_F(Variables, ARefusedNameLeavesItsReasonAsTheCurrentResult) {
         HqxResTypeBase code;
         std::int32_t line;
     } cases[] = {{L"d0", 0xE01300D0, 825},
-                 {L"PI", 0xE01300D8, 828},
+                 {L"pi", 0xE01300D8, 828},
                  {L"sin", 0xE01300D9, 831},
                  {L"mm", 0xE01300DA, 834},
                  {L"2 b", 0xE01300CF, 842}};
     const YlmRef<KZxFragment> embedded = Make<TestContainer>(KZxTemplate::kEmbedded)->GetFragment();
     root->AddSubfragment(embedded);
     sub->RegisterVariable(a, L"d0");
+    KZxUnitParserUtil::InitializeLanguages();
     EXPECT_TRUE(root->IsDimensionNameValid(L"Width"));
     for (const auto& [name, code, line] : cases) {
         EXPECT_FALSE(root->IsDimensionNameValid(name)) << name;

@@ -102,6 +102,8 @@ TEST_F(ModelStream, EveryClassStoresLoadsAndClonesItsFields) {
         segment->Clear();
         a = Make<KZxReal>();
         b = Make<KZxReal>();
+        a->SetName(L"a");
+        b->SetName(L"b");
         in = Make<KZxTransform>();
         out = Make<KZxTransform>();
         set = Make<TestStateSet>();
@@ -215,7 +217,10 @@ TEST_F(ModelStream, RefusesAttributeChainsThatLoopMeetOrNestTooDeeply) {
 }
 
 TEST_F(ModelStream, RefusesFragmentTreesThatLoopOrNestTooDeeply) {
+    // The oldest object is destroyed first after a refusal, and a scalar's destructor looks for the root.
+    const YlmRef<KZxScalar> scalar = Make<KZxScalar>(nullptr, L"Width", false, false, false);
     const YlmRef<KZxFragment> first = Make<KZxFragment>(), second = Make<KZxFragment>();
+    second->Add(scalar);
     for (const bool asParents : {true, false}) {
         YlmSaveOptions options;
         options.writers[YlmMeta<KZxFragment>::Get()] = [&](const YlmVMeta* object, YlmStream& stream) {
