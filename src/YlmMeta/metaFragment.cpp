@@ -77,9 +77,23 @@ void KZxFragment::FixPtrs(YlmMetaContext& context) {
     for (auto& variable : m_variables)
         FixOrNull(variable.second, context);
     YlmFixPtrs(m_documentVariables, context);
-    YlmFixPtr(m_parent, context);
+    FixParent(context);
     YlmFixPtrs(m_subfragments, context);
     YlmFixPtr(m_progenitor, context);
+}
+
+/// A loop must not exist even until `CheckLoaded`: the clean-up of a failed load runs destructors that seek the root.
+void KZxFragment::FixParent(YlmMetaContext& context) {
+    YlmRef<KZxFragment> parent = std::exchange(m_parent, nullptr);
+    YlmFixPtr(parent, context);
+    std::uint32_t depth = 0;
+    for (const KZxFragment* above = parent.GetTarget(); above; above = above->m_parent.GetTarget()) {
+        if (above == this)
+            context.Fail("parent fragments form a loop");
+        if (++depth > YlmMetaContext::kMaxOwnedDepth)
+            context.Fail("parent fragments nest too deeply");
+    }
+    m_parent = std::move(parent);
 }
 
 void KZxFragment::FixPtrsMigrate(YlmMetaContext& context) {

@@ -332,6 +332,7 @@ private:
     bool ForgetNodeId(const KZxNode& node);
     void IndexNodesById();
     void PostRestoreNodeIdMap();
+    void FixParent(YlmMetaContext& context);
     std::int32_t GetNextVariableName();
 
     /// The root's; null until its first update.

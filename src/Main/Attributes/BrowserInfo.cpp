@@ -37,6 +37,9 @@ KZxBrowserInfoAttribute* InfoOf(const KZxNode* node) {
 } // namespace
 
 KZxBrowserInfoAttribute::~KZxBrowserInfoAttribute() {
+    // The cache would be initialised from a document that is half gone.
+    if (const YlmSegment* segment = Ylm::SegmentOf(this); segment && segment->IsClosing())
+        return;
     if (QixBrowserCache* cache = m_label.empty() ? nullptr : CacheOfOwner(*this))
         cache->RemoveLabel(m_label);
 }

@@ -57,6 +57,8 @@ public:
             if (node->HasAuxData() && node->HasUnsupportedAuxData())
                 HqxException::Throw(HqxError(kKZxNodeOfNewerRelease, kFragmentSource, 4090),
                                     "a node needs a newer release");
+            if (node->IsConstraint())
+                m_constraints.push_back(&node);
             if (auto* constraint = Ylm::Cast<KZxDirectedConstraint>(node))
                 constraint->AddComputeContextAttribute(&m_context);
             if (node.HasTarget() && !node->IsHealthy() && m_context.RealUpdate() && GetsAnotherChance(node))
@@ -70,12 +72,12 @@ public:
             m_needsAnotherPass = true;
             m_recompute.SetRecomputeNode(m_set.front());
         }
-        for (const YlmRef<KZxNode>& node : m_set) {
-            if (node.HasTarget() && node->IsConsistent() && node->IsConstraint())
-                node->SetInconsistent();
+        for (const YlmRef<KZxNode>* node : m_constraints) {
+            if (node->HasTarget())
+                (*node)->SetInconsistent();
         }
-        for (auto node = m_set.begin(); node != m_set.end() && !m_needsAnotherPass; ++node) {
-            auto* constraint = Ylm::Cast<KZxDirectedConstraint>(*node);
+        for (std::size_t i = 0; i < m_constraints.size() && !m_needsAnotherPass; ++i) {
+            auto* constraint = Ylm::Cast<KZxDirectedConstraint>(*m_constraints[i]);
             if (!constraint)
                 continue;
             constraint->UnmarkComputePending();
@@ -180,6 +182,8 @@ private:
     const KZxNodeSet& m_set;
     KZxComputeContext& m_context;
     KZxComputeContextRecomputeAttrib& m_recompute;
+    /// Those of the set. On a large one, not touching the states again saves much of the time.
+    std::vector<const YlmRef<KZxNode>*> m_constraints;
     KZxDependencies m_dependents; ///< Only its storage outlasts a node.
     HqxResult m_interrupt;
     bool m_needsAnotherPass = false;

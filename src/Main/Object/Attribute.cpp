@@ -32,9 +32,10 @@ void KZxAttribute::Accept(KZxNodeVisitorVexadil* visitor) {
 }
 
 YlmRef<KZxAttribute>* KZxAttribute::IncomingLink() const {
-    if (m_previous.HasTarget() && m_previous->m_next.GetTarget() == this)
-        return &m_previous->m_next;
-    if (m_owner.HasTarget() && m_owner->m_firstAttribute.GetTarget() == this)
+    // The cast fails for a neighbour that is half destroyed.
+    if (auto* previous = Ylm::Cast<KZxAttribute>(m_previous); previous && previous->m_next == YlmRefBase(this))
+        return &previous->m_next;
+    if (m_owner.HasTarget() && m_owner->m_firstAttribute == YlmRefBase(this))
         return &m_owner->m_firstAttribute;
     return nullptr;
 }
@@ -56,8 +57,8 @@ KZxAttribute* KZxAttribute::FindLastAttribute() {
 void KZxAttribute::RemoveAttribute() {
     if (YlmRef<KZxAttribute>* link = IncomingLink())
         *link = m_next;
-    if (m_next.HasTarget() && m_next->m_previous.GetTarget() == this)
-        m_next->m_previous = m_previous;
+    if (auto* next = Ylm::Cast<KZxAttribute>(m_next); next && next->m_previous == YlmRefBase(this))
+        next->m_previous = m_previous;
 }
 
 KZxFlagsValueAttribute::KZxFlagsValueAttribute(const YlmRef<KZxNode>& owner, std::uint32_t flags)

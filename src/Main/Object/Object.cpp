@@ -24,11 +24,11 @@ const std::wstring& NoText() {
 } // namespace
 
 KZxObject::~KZxObject() {
-    // A clone may have been left referring to another object's chain.
-    const auto isOwn = [this](const KZxAttribute& attribute) {
-        return !attribute.m_owner.HasTarget() || attribute.m_owner.GetTarget() == this;
+    // A clone may have been left referring to another object's chain, and a refused stream may link anything.
+    const auto isOwn = [this](const KZxAttribute* attribute) {
+        return attribute && (!attribute->m_owner.HasTarget() || attribute->m_owner.GetTarget() == this);
     };
-    for (YlmRef<KZxAttribute> attribute = m_firstAttribute; attribute.HasTarget() && isOwn(*attribute);) {
+    for (YlmRef<KZxAttribute> attribute = m_firstAttribute; isOwn(Ylm::Cast<KZxAttribute>(attribute));) {
         YlmRef<KZxAttribute> next = attribute->m_next;
         if (!Ylm::Delete(attribute))
             break;
