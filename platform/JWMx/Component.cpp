@@ -1,5 +1,7 @@
 #include <JWMx/Component.h>
 
+#include <Ylm/Notifier.h>
+
 JWMxNotificationField* JWMxState::NotificationField(std::int32_t id) {
     const auto found = m_fields.find(id);
     return found == m_fields.end() ? nullptr : &found->second;
@@ -20,4 +22,8 @@ JWMxState* JWMxComponent::State(const HqxGUID& guid, const std::wstring& name, J
 
 JWMxState& JWMxComponent::AddState(const HqxGUID& guid, const std::wstring& name, JWMxStateKind kind) {
     return m_states[{guid, kind, name}];
+}
+
+void JWMxInstance::Notify(std::int32_t field) {
+    YlmNotifier::NotifyOf(YlmEvent(this, static_cast<std::uint32_t>(field)), kYlmAfter);
 }

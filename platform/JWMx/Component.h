@@ -9,7 +9,7 @@
 /// One thing about a component that the documents which use it can watch.
 class JWMxNotificationField {
 public:
-    enum Id : std::int32_t { kShapeChangePending = 16, kAttributes = 27 };
+    enum Id : std::int32_t { kShapeChangePending = 16, kFactoryData = 25, kAttributes = 27, kFactoryRows = 32 };
 
     explicit JWMxNotificationField(std::int32_t id) : m_id(id) {}
 
@@ -62,13 +62,14 @@ private:
 };
 
 /// One use of a component in another document.
-class VEXADIL_PLATFORM_API JWMxInstance {
+class VEXADIL_PLATFORM_API JWMxInstance : public YlmVMeta {
 public:
     /// The component stays the caller's, and is null while its document cannot be found.
     explicit JWMxInstance(JWMxComponent* component = nullptr) : m_component(component) {}
-    virtual ~JWMxInstance() = default;
 
     JWMxComponent* RefdComponent() const { return m_component; }
+    /// Tells the reactors of the references to this instance that a field of the component has changed.
+    void Notify(std::int32_t field);
 
 private:
     JWMxComponent* m_component = nullptr;

@@ -1,6 +1,9 @@
 // The library's process-wide objects. They are constructed from top to bottom when the library is loaded, before the
 // entry routine runs, and destroyed in the opposite order.
 
+#include <vexadil/attributes/FormatAttributes.h>
+#include <vexadil/attributes/ParamFolders.h>
+#include <vexadil/attributes/StyleOverride.h>
 #include <vexadil/browser/BrowserInfo.h>
 #include <vexadil/browser/CollectorChild.h>
 #include <vexadil/graph/Fragment.h>
@@ -11,6 +14,9 @@
 #include <vexadil/graph/StopNode.h>
 #include <vexadil/graph/Transform.h>
 #include <vexadil/object/AttributeCollector.h>
+#include <vexadil/tables/Descriptors.h>
+#include <vexadil/tables/SpreadsheetTable.h>
+#include <vexadil/tables/TableManager.h>
 #include <vexadil/templates/ComplexTemplate.h>
 
 #include <Main/Compute/EngineState.h>
@@ -58,6 +64,7 @@ KZxDeleteLeakedUnitsMigrator leakedUnitsMigrator;
 KZxProcessWide<KZxComputeObservers> computeObservers;
 
 // The bend table
+const MetaTypes<KZxDeselTable, KZxBendDeselTable> bendTableTypes;
 
 // Solver negotiation, node-id interceptors and the incremental map update
 KZxProcessWide<KZxNegotiationNotes> negotiationNotes;
@@ -82,22 +89,27 @@ const MetaTypes<KZxAttribute, KZxBrowserInfoAttribute, KZxBrowserCollectorChildA
 const MetaTypes<KZxNode, KZxConstraint, KZxDirectedConstraint, KZxChronoConstraint> constraintTypes;
 
 // Custom parameter folders
+const MetaTypes<KZxCustomFolderParamAttr, KZxCustomParamMgr, KZxCustomParamFolder> customFolderTypes;
 
 // Part-family tables
+const MetaTypes<KZxDeselTableMgr, KZxDeselRowDescriptor, KZxNamingScheme, KZxXLSDeselTable> tableTypes;
 
 // Design units
 const MetaTypes<KZxTemplate, KZxComplexTemplate> containerTypes;
 
 // Format and export-status attributes
+const MetaTypes<KZxDimFormatOverrideAttr, KZxExportStatusAttr> formatTypes;
 KZxExportStatusMigrator exportStatusMigrator;
 
 // External parameter folders
+const MetaTypes<KZxExternalParamMgr, KZxExternalParamFolder> externalFolderTypes;
 
 // Groups, instances, nodes, objects and the parameter-cache updater
 const MetaTypes<KZxGroup, KZxInstance> packagingTypes;
 const MetaTypes<KZxFlagsValueAttribute, KZxBvxAttributeCollector, KZxParamCacheUpdater> nodeHelperTypes;
 
 // Style overrides
+const MetaTypes<KZxStyleOverride, KZxStyleOverrideTemplate> styleTypes;
 
 // Variable equations
 
