@@ -80,5 +80,5 @@ protected:
         return grid;
     }
 
-    const ScratchFile file;
+    ScratchFile file;
 };
