@@ -3,6 +3,7 @@
 #include <Ylm/MetaType.h>
 #include <Ylm/Owned.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ public:
     /// The load fails when it has an owner already.
     YlmVMeta* Claim(const YlmRefBase& holder);
 
+    /// True once for each class level in a load: lets `CheckLoaded` check all objects together, in one pass.
+    bool IsFirstCheckOfLevel() {
+        m_isChecked.resize(std::max(m_isChecked.size(), m_level->Ordinal() + 1));
+        return std::exchange(m_isChecked[m_level->Ordinal()], 1) == 0;
+    }
+
     /// Ends the load with an exception that names the object and says what is wrong with it.
     [[noreturn]] void Fail(const std::string& problem) const;
 
@@ -45,7 +52,8 @@ private:
     }
 
     YlmMetaType* m_level = nullptr;
-    std::vector<YlmMetaType*> m_stored; ///< By ordinal: the meta type at its stored revision.
+    std::vector<YlmMetaType*> m_stored;    ///< By ordinal: the meta type at its stored revision.
+    std::vector<std::uint8_t> m_isChecked; ///< By ordinal.
     std::vector<YlmRef<YlmVMeta>> m_addresses;
     std::vector<std::uint32_t> m_owners; ///< By index: the index of the owner, 0 for none.
     std::uint32_t m_objectIndex = 0;     ///< Of the object in hand; 0 between objects.

@@ -103,6 +103,8 @@ public:
     YlmSegment* CreateSegment(std::wstring name);
     /// Destroys the segment with its objects.
     void CloseSegment(YlmSegment* segment);
+    /// The oldest open one, or null.
+    YlmSegment* FirstSegment() const { return m_segments.empty() ? nullptr : m_segments.front().get(); }
 
     YlmInterfaceSet* Interfaces() const { return &m_interfaces; }
 

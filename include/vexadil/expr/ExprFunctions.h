@@ -98,6 +98,8 @@ protected:
     void FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const override;
 
 private:
+    bool CheckAndEvaluateInUnits(double& result, KZxCoreEvaluateCtx context);
+
     std::uint32_t m_functionId = kNoFunction;
 };
 

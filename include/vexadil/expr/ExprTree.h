@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vexadil/Export.h>
+#include <vexadil/units/DisplaySettings.h>
 #include <vexadil/units/UnitBase.h>
 
 #include <Ylm/Owned.h>
@@ -43,6 +43,12 @@ struct VEXADIL_API KZxCoreEvaluateCtx {
     void* lookupData = nullptr;
     KZxUnitSystem* unitSystem = nullptr; ///< Variables and angles are taken in its units; numbers are not.
     YlmSegment* segment = nullptr;       ///< Where external functions are looked up.
+
+private:
+    friend class KZxExprFunctionOp;
+
+    struct KnownResults;
+    KnownResults* m_knownResults = nullptr; ///< Set inside a call that evaluates its argument twice.
 };
 
 /// Tells `PostParseAnalysis` which numbers to give another unit. It owns nothing.
@@ -75,6 +81,18 @@ class VEXADIL_API KZxExprTree : public YlmIDed {
     KZxExprTree(const KZxExprTree&) = delete;
     KZxExprTree& operator=(const KZxExprTree&) = delete;
     ~KZxExprTree() override;
+
+    /// Nodes are allocated as units are.
+    template <class Place>
+    static void* operator new(std::size_t size, YlmMetaType* meta, const Place& place) {
+        return KZxUnitBase::operator new(size, meta, place);
+    }
+    static void* operator new(std::size_t size) { return YlmVMeta::operator new(size); }
+    template <class Place>
+    static void operator delete(void* memory, YlmMetaType*, const Place&) {
+        YlmVMeta::operator delete(memory);
+    }
+    static void operator delete(void* memory) { YlmVMeta::operator delete(memory); }
 
     KZxUnitComplex* Unit() const;
     /// Whether a unit was written on this node.

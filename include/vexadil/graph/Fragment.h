@@ -330,7 +330,9 @@ private:
     void AssignNodeId(KZxNode& node, std::uint32_t id);
     /// False unless the node's id leads to that node.
     bool ForgetNodeId(const KZxNode& node);
+    void IndexNodesById();
     void PostRestoreNodeIdMap();
+    void FixParent(YlmMetaContext& context);
     std::int32_t GetNextVariableName();
 
     /// The root's; null until its first update.
@@ -367,6 +369,8 @@ private:
     HqxResult DoComputeThisSet(const KZxNodeSet& set, KZxComputeContext* context);
     static void MarkNodesUpToDate(const KZxNodeSet& set);
     std::shared_ptr<const KZxNodeSet> NodeSnapshot();
+    /// The stale nodes, the solvers that feed them and all that they drive. Empty when no node is edited or behind.
+    KZxNodeSet MinimumSet(const YlmRef<KZxNode>& computeTo);
     void AddFeedingSolvers(KZxNodeSet& nodes);
     void AddDrivenNodes(KZxNodeSet& nodes);
     void AnnounceDependentsOfSubfragmentNodes(KZxNodeSet& nodes);

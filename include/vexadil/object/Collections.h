@@ -9,7 +9,9 @@
 
 class KZxNode;
 class KZxObject;
+class KZxScalar;
 class KZxState;
+class KZxVariable;
 
 // These are classes, not aliases, so that a header can forward-declare them. None of them owns what it refers to.
 
@@ -19,6 +21,16 @@ public:
 };
 
 class KZxStates : public std::vector<YlmRef<KZxState>> {
+public:
+    using vector::vector;
+};
+
+class KZxVariables : public std::vector<YlmRef<KZxVariable>> {
+public:
+    using vector::vector;
+};
+
+class KZxScalars : public std::vector<YlmRef<KZxScalar>> {
 public:
     using vector::vector;
 };

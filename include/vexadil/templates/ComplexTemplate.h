@@ -72,8 +72,7 @@ protected:
     virtual void ClearComplexTemplateStateValues();
 
 private:
-    void AdoptFragment(YlmRef<KZxFragment> fragment);
-    void BecomeContainerInPlaceOf(const KZxComplexTemplate& former);
+    void TakePartsOf(KZxComplexTemplate& other);
 
     YlmRef<KZxFragment> m_fragment;
     YlmRef<OjxNameTable> m_nameTable;

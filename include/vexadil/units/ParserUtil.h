@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+class KZxExprConstant;
+class KZxExprFunctionOp;
+class KZxUnitComplex;
+class KZxUnitContext;
 class KZxUnitSimple;
 class YlmSegment;
 
@@ -65,4 +69,12 @@ public:
     static bool IsValidUnitStr(std::wstring_view text, std::uint32_t& registeredIndex, double& magnitude);
     /// For a unit word, `unit` becomes a new unit, the caller's; or null while the unit categories are not built.
     static bool LookupUnit(std::wstring_view text, YlmSegment* segment, KZxUnitSimple*& unit);
+    /// For a constant's name, `node` becomes a new node, the caller's. Pi and e take `unit`, if there is one, in place
+    /// of being unitless, and delete it. The other constants refuse one: it stays the caller's and `node` is null.
+    static bool LookupConstant(const std::wstring& text, YlmSegment* segment, KZxUnitComplex* unit,
+                               KZxExprConstant*& node);
+    /// For the name of a built-in or external function, `node` becomes a new call without arguments, the caller's.
+    /// A call that evaluates in given units gets a copy of `unitForUnitFunction`, which may be null.
+    static bool LookupFunction(const std::wstring& text, YlmSegment* segment, const KZxUnitComplex* unitForUnitFunction,
+                               const KZxUnitContext& context, KZxExprFunctionOp*& node, std::uint32_t& argumentCount);
 };

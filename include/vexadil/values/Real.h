@@ -96,7 +96,7 @@ class VEXADIL_API KZxReal : public KZxScalar {
     void Load(YlmStream& stream);
     void LoadMigrate(YlmStream& stream);
     void FixPtrs(YlmMetaContext& context);
-    void FixPtrsMigrate(YlmMetaContext& context);
+    void FixPtrsMigrate(YlmMetaContext& context) { FixPtrs(context); }
     HqxResult PostRestore(YlmMetaContext& context);
     HqxResult PostRestoreMigrate(YlmMetaContext& context);
     HqxResult Clone(KZxReal* target, YlmCloneCommander* commander) const;
@@ -105,7 +105,6 @@ private:
     void MakeUnitlessNumber();
     void AnnounceCommittedChange();
     void LoadUpToPendingValue(YlmStream& stream);
-    void LoadComputeTypeAndPrecision(YlmStream& stream);
 
     std::int16_t m_precision = kNoPrecision;
     double m_value = 0.0;

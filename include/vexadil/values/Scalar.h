@@ -103,6 +103,8 @@ protected:
     HqxResult InitializeName(const std::wstring& name);
     /// Replaces an empty or malformed name that a document was stored with.
     void FixInvalidName();
+    /// For a value that was stored before its class had names.
+    void BecomeNamelessAndInternal(std::uint32_t staleFlags);
 
     /// Bracket a change. The first takes over the record, which may be null.
     void OnBeforeValueChange(MvxObjectEditRecord* record);

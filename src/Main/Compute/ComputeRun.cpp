@@ -1,0 +1,275 @@
+#include <Main/Compute/Edges.h>
+#include <vexadil/compute/ComputeContext.h>
+#include <vexadil/compute/ComputeObserver.h>
+#include <vexadil/compute/Interrupter.h>
+#include <vexadil/graph/Solver.h>
+#include <vexadil/templates/ComplexTemplate.h>
+
+#include <JWMx/Component.h>
+#include <Qix/DeleteUtil.h>
+#include <Qix/DrawingOptions.h>
+#include <Qix/FlatPattern.h>
+#include <Ylm/Profile.h>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+using KZxFragmentUtil::KZxFragmentInterrupter;
+
+/// Ends a compute in which one node keeps asking for further passes that get no shorter.
+class PassLimit {
+public:
+    bool IsExceededBy(const YlmRef<KZxNode>& recomputeNode, std::size_t nextPassSize) {
+        const auto [entry, isNew] = m_byNode.try_emplace(recomputeNode);
+        Progress& progress = entry->second;
+        if (isNew || nextPassSize < progress.smallestSize) {
+            progress = {nextPassSize, 0};
+            return false;
+        }
+        return ++progress.repeats > kMaxRepeats;
+    }
+
+private:
+    static constexpr int kMaxRepeats = 10;
+
+    struct Progress {
+        std::size_t smallestSize = 0;
+        int repeats = 0;
+    };
+
+    std::map<YlmRef<KZxNode>, Progress> m_byNode;
+};
+
+KZxComputeContextRecomputeAttrib& RecomputeAttributeOf(KZxComputeContext& context) {
+    auto* attribute = context.GetAttribute<KZxComputeContextRecomputeAttrib>();
+    if (!attribute) {
+        attribute = new KZxComputeContextRecomputeAttrib;
+        context.AddAttribute(attribute);
+    }
+    return *attribute;
+}
+
+bool IsInterruptible(const KZxFragment& fragment) {
+    const YlmDatabase* database = Ylm::DatabaseOf(&fragment);
+    auto* options = Ylm::FindInterface<QixDrawingOptions>(Ylm::InterfaceSet(database));
+    return database && !(options && options->DisablesComputeInterrupt());
+}
+
+} // namespace
+
+/// One compute request: a pass over the given nodes, and another whenever a node adds or edits some.
+/// What it sets up on the fragment and the context goes with it, also when an exception ends it.
+class KZxComputeRun {
+public:
+    KZxComputeRun(KZxFragment& fragment, KZxComputeContext& context, const YlmRef<KZxNode>& computeTo)
+        : m_fragment(fragment), m_context(context), m_recompute(RecomputeAttributeOf(context)), m_computeTo(computeTo) {
+        m_recompute.PushBackComputeInfo();
+        if (!context.IsOccurrenceCompute())
+            context.SetComputeIteration(0);
+        if (m_isOutermost) {
+            fragment.SetFlag(KZxFragment::kComputing);
+            fragment.UnsetFlag(KZxFragment::kUpdatedAttributes);
+        }
+        if (!fragment.m_diagnosisMap) {
+            fragment.CreateDiagnosisMap();
+            m_ownDiagnosisMap = fragment.m_diagnosisMap;
+        }
+    }
+
+    ~KZxComputeRun() {
+        if (std::uncaught_exceptions() > m_exceptionsAtStart)
+            m_recompute.SetRecomputeNode(nullptr);
+        m_recompute.PopBackComputeInfo();
+        // A host that has put another map in its place has taken this one over.
+        if (m_ownDiagnosisMap && m_fragment.m_diagnosisMap == m_ownDiagnosisMap)
+            m_fragment.DestroySubfragmentDiagnosisMap();
+        if (m_isOutermost)
+            m_fragment.UnsetFlag(KZxFragment::kComputing);
+    }
+
+    KZxComputeRun(const KZxComputeRun&) = delete;
+    KZxComputeRun& operator=(const KZxComputeRun&) = delete;
+
+    HqxResult RunPasses(const KZxNodeSet& set, bool passToMultiStage, bool useMultiStage) {
+        KZxNodeSet passSet;
+        KZxNodeSet secondSet;
+        KZxNodeSet nextSet;
+        PassLimit limit;
+        for (bool isFirst = true;; isFirst = false) {
+            const KZxNodeSet& source = isFirst ? set : nextSet;
+            if (useMultiStage && Container())
+                Container()->PrepareForMultiStageCompute(&m_context, source, passSet, secondSet,
+                                                         isFirst && passToMultiStage);
+            else
+                passSet = source;
+            HqxResult result = m_fragment.DoComputeThisSet(passSet, &m_context);
+            if (Container())
+                Container()->CleanUpForMultiStageCompute(passSet, secondSet);
+
+            const YlmRef<KZxNode> recomputeNode = m_recompute.GetRecomputeNode();
+            if (recomputeNode.IsNotNull()) {
+                result = PlanNextPass(passSet, recomputeNode, nextSet);
+                m_recompute.SetRecomputeNode(nullptr);
+                if (result.IsOk() && limit.IsExceededBy(recomputeNode, nextSet.size()))
+                    result = HqxError(kKZxEndlessCompute, kFragmentSource, 3894);
+                if (!result.IsOk()) {
+                    DeclarePassFinal(passSet);
+                    return result;
+                }
+            }
+            if (!m_context.IsOccurrenceCompute())
+                m_context.IncrementComputeIteration();
+            if (recomputeNode.IsNull())
+                return result;
+        }
+    }
+
+    void HandOverDeletedNodes() {
+        KZxNodeSet deleted;
+        m_recompute.GetDeletedNodes(deleted);
+        m_recompute.ClearDeletedNodes();
+        auto* utility = deleted.empty() ? nullptr : Ylm::FindInterface<QixDeleteUtil>(Ylm::InterfaceSet(&m_fragment));
+        if (!utility)
+            return;
+        if (!m_recompute.IsDeleteMode())
+            return utility->DeleteNodes(deleted);
+        KZxNodeSet firstAffected;
+        KZxNodeSet secondAffected;
+        utility->DeleteNodesFirstStage(deleted, true, firstAffected, &m_context);
+        utility->DeleteNodesSecondStage(deleted, false, secondAffected, nullptr);
+    }
+
+    void NotifyComponent() {
+        if (!m_isOutermost)
+            return;
+        m_fragment.ClearShapeChangePendingFlag();
+        if (!m_fragment.IsFlagOn(KZxFragment::kUpdatedAttributes))
+            return;
+        JWMxComponent* component = JWMx::ComponentOf(&m_fragment);
+        if (auto* field = component ? component->NotificationField(JWMxNotificationField::kAttributes) : nullptr)
+            field->RevLocalGuid();
+        m_fragment.UnsetFlag(KZxFragment::kUpdatedAttributes);
+    }
+
+private:
+    KZxComplexTemplate* Container() const { return m_fragment.m_container.GetTarget(); }
+
+    /// The next pass holds the rest of this one, the added and edited nodes, and what those drive.
+    HqxResult PlanNextPass(const KZxNodeSet& passSet, const YlmRef<KZxNode>& recomputeNode, KZxNodeSet& nextSet) {
+        m_fragment.DependencyChange(recomputeNode, false);
+        KZxNodeSet added;
+        KZxNodeSet edited;
+        m_recompute.GetAddedNodes(added);
+        m_recompute.ClearAddedNodes();
+        m_recompute.GetEditedNodes(edited);
+        m_recompute.ClearEditedNodes();
+
+        KZxNodeSet tail = RestOfPass(passSet, recomputeNode);
+        KZxNodeSet driven;
+        for (KZxNodeSet* changed : {&added, &edited}) {
+            if (HqxResult result = AddSolvers(*changed); !result.IsOk())
+                return result;
+        }
+        for (const KZxNodeSet* changed : {&added, &edited}) {
+            if (HqxResult result = CollectDependents(*changed, driven); !result.IsOk())
+                return result;
+        }
+        InsertAll(tail, driven);
+        MarkAllComputePending(tail);
+
+        nextSet.clear();
+        HqxResult result = m_fragment.SortNodesComputeOrder(tail, &nextSet);
+        KZxFragment::TrimSetAtNode(nextSet, m_computeTo);
+        return result;
+    }
+
+    KZxNodeSet RestOfPass(const KZxNodeSet& passSet, const YlmRef<KZxNode>& recomputeNode) const {
+        KZxNodeSet rest;
+        for (auto node = passSet.rbegin(); node != passSet.rend(); ++node) {
+            const bool isLast = *node == recomputeNode;
+            if (!node->IsTargetDeleted() && (!isLast || m_recompute.IncludesLastComputedNode()))
+                rest.insert(*node);
+            if (isLast)
+                break;
+        }
+        return rest;
+    }
+
+    HqxResult AddSolvers(KZxNodeSet& nodes) {
+        for (std::size_t position = 0, count = nodes.size(); position < count; ++position) {
+            const YlmRef<KZxNode> node = nodes[position];
+            if (const auto* undirected = Ylm::Cast<KZxUndirectedConstraint>(node)) {
+                InsertUnlessNull(nodes, undirected->GetSolver());
+                continue;
+            }
+            if (HqxResult result = m_fragment.Root().UpdateMapsAndSolvers(); !result.IsOk())
+                return result;
+            for (const YlmRef<KZxNode>& dependency : OrEmpty(m_fragment.GetPredecessorMap()).ValuesOf(node)) {
+                if (Ylm::Cast<KZxSolver>(dependency) && LiesIn(dependency, &m_fragment))
+                    nodes.insert(dependency);
+            }
+        }
+        return {};
+    }
+
+    /// Adds the fragment's own nodes among `starts`, and those that they drive within it.
+    HqxResult CollectDependents(const KZxNodeSet& starts, KZxNodeSet& driven) {
+        KZxNodeSet work = starts;
+        while (!work.empty()) {
+            const YlmRef<KZxNode> node = work.back();
+            work.pop_back();
+            if (!LiesIn(node, &m_fragment) || !driven.insert(node).second)
+                continue;
+            if (HqxResult result = m_fragment.GetImmediateDependents(node, &work, nullptr, true); !result.IsOk())
+                return result;
+        }
+        return {};
+    }
+
+    /// The attributes that wait for the last pass were passed over when this one ended.
+    void DeclarePassFinal(const KZxNodeSet& passSet) {
+        for (auto* attribute = m_context.GetAttribute(); attribute; attribute = attribute->GetNextAttribute()) {
+            auto* listener = dynamic_cast<KZxComputeStateAttribute*>(attribute);
+            if (listener && listener->ExecutePreAndPostComputeOnce())
+                listener->PostCompute(passSet);
+        }
+    }
+
+    KZxFragment& m_fragment;
+    KZxComputeContext& m_context;
+    KZxComputeContextRecomputeAttrib& m_recompute;
+    YlmRef<KZxNode> m_computeTo;
+    bool m_isOutermost = !m_fragment.IsComputing();
+    const KZxDiagnosisMap* m_ownDiagnosisMap = nullptr;
+    int m_exceptionsAtStart = std::uncaught_exceptions();
+};
+
+void KZxFragment::DetectFlatPattern(KZxComputeContext& context) {
+    auto* flatPatterns = Ylm::FindInterface<QixFlatPattern>(Ylm::InterfaceSet(this));
+    if (flatPatterns && flatPatterns->IsFlatPattern(this))
+        context.SetFlatPatternCompute(true);
+}
+
+HqxResult KZxFragment::DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo,
+                                 bool passToMultiStage, bool useMultiStage) {
+    const DumpProfile profile(this);
+    KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeStarted, nullptr);
+    std::optional<KZxFragmentInterrupter> interrupter;
+    HqxResult result;
+    try {
+        KZxComputeRun run(*this, *context, computeTo);
+        DetectFlatPattern(*context);
+        if (IsInterruptible(*this))
+            interrupter.emplace();
+        result = run.RunPasses(set, passToMultiStage, useMultiStage);
+        run.HandOverDeletedNodes();
+        run.NotifyComponent();
+    } catch (...) {
+        KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeEnded, nullptr);
+        throw;
+    }
+    KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeEnded, nullptr);
+    return result;
+}

@@ -1,0 +1,225 @@
+#include <Main/Compute/Edges.h>
+#include <vexadil/compute/TieBreaker.h>
+#include <vexadil/graph/Solver.h>
+
+#include <Ylm/Transaction.h>
+
+#include <algorithm>
+
+namespace {
+
+using NodeSpan = std::span<const YlmRef<KZxNode>>;
+
+class FirstInFirstOut final : public KZxTieBreakerFunctionObject {
+public:
+    explicit FirstInFirstOut(std::size_t capacity) { m_nodes.reserve(capacity); }
+
+    void push(YlmRef<KZxNode> ready) override { m_nodes.push_back(std::move(ready)); }
+    YlmRef<KZxNode> pop() override { return std::move(m_nodes[m_front++]); }
+    bool empty() override { return m_front == m_nodes.size(); }
+
+private:
+    KZxNodes m_nodes;
+    std::size_t m_front = 0;
+};
+
+/// Places each node once all its predecessors among `nodes` are placed.
+class TopologicalSort {
+public:
+    TopologicalSort(NodeSpan nodes, const KZxDependencyMap& successors, bool skipUndirected)
+        : m_nodes(nodes), m_successors(successors), m_skipsUndirected(skipUndirected) {
+        m_unplacedPredecessors.reserve(nodes.size());
+        for (const YlmRef<KZxNode>& node : nodes) {
+            if (!TakesPart(node)) {
+                ++m_skippedCount;
+                continue;
+            }
+            for (const YlmRef<KZxNode>& successor : successors.ValuesOf(node)) {
+                if (TakesPart(successor))
+                    ++m_unplacedPredecessors[successor];
+            }
+        }
+    }
+
+    /// Follows only the edges that lead into `fragment`. False when the count does not come out.
+    bool PlaceAll(const YlmRef<KZxFragment>& fragment, KZxTieBreakerFunctionObject& ready, KZxNodeSet& out) {
+        for (const YlmRef<KZxNode>& node : m_nodes) {
+            if (TakesPart(node) && !m_unplacedPredecessors.contains(node))
+                ready.push(node);
+        }
+        out.reserve(m_nodes.size());
+        while (!ready.empty()) {
+            const YlmRef<KZxNode> node = ready.pop();
+            out.insert(node);
+            for (const YlmRef<KZxNode>& successor : m_successors.ValuesOf(node)) {
+                if (LiesIn(successor, fragment) && TakesPart(successor) && --m_unplacedPredecessors[successor] == 0)
+                    ready.push(successor);
+            }
+        }
+        return out.empty() == m_nodes.empty() && m_nodes.size() == m_skippedCount + out.size();
+    }
+
+private:
+    bool TakesPart(const YlmRef<KZxNode>& node) const {
+        return !m_skipsUndirected || !Ylm::Cast<KZxUndirectedConstraint>(node);
+    }
+
+    NodeSpan m_nodes;
+    const KZxDependencyMap& m_successors;
+    bool m_skipsUndirected = false;
+    std::size_t m_skippedCount = 0;
+    HqxHashedMap<YlmRef<KZxNode>, std::int32_t> m_unplacedPredecessors; ///< Has no entry for a node without any.
+};
+
+/// The graph around the nodes after a cut, in one direction, as far as it is hidden from the browser. A walk ends at
+/// a browser-visible node or a sinker.
+class HiddenSurroundings {
+public:
+    HiddenSurroundings(NodeSpan starts, const KZxNodeSet& sinkers, bool isDownstream) {
+        KZxNodeSet reached;
+        InsertAll(reached, starts);
+        for (std::size_t position = 0; position < reached.size(); ++position) {
+            const YlmRef<KZxNode> node = reached[position];
+            if (!node.HasTarget())
+                continue;
+            if (node->IsBrowserVisible()) {
+                m_visible.insert(node);
+            } else if (sinkers.contains(node)) {
+                m_sinkers.insert(node);
+            } else {
+                for (const YlmRef<KZxNode>& neighbour : NeighboursOf(node, isDownstream)) {
+                    reached.insert(neighbour);
+                    m_reachedFrom.insert({neighbour, node});
+                }
+            }
+        }
+    }
+
+    KZxNodeSet LeadingToVisibleNode() const { return LeadingTo(m_visible); }
+    KZxNodeSet LeadingToSinker() const { return LeadingTo(m_sinkers); }
+
+private:
+    static KZxNodeSet NeighboursOf(const YlmRef<KZxNode>& node, bool isDownstream) {
+        KZxNodeSet neighbours;
+        const YlmRef<KZxFragment> fragment = node->GetFragment();
+        if (fragment.HasTarget() && isDownstream)
+            fragment->GetImmediateDependents(node, &neighbours, nullptr, true);
+        else if (fragment.HasTarget())
+            fragment->GetImmediateDependencies(node, &neighbours, nullptr, true);
+        return neighbours;
+    }
+
+    KZxNodeSet LeadingTo(KZxNodeSet goals) const {
+        for (std::size_t position = 0; position < goals.size(); ++position)
+            InsertAll(goals, m_reachedFrom.ValuesOf(goals[position]));
+        return goals;
+    }
+
+    KZxDependencyMap m_reachedFrom;
+    KZxNodeSet m_visible;
+    KZxNodeSet m_sinkers;
+};
+
+/// Of the nodes after a cut, the hidden ones that feed nothing visible but a hidden sinker, or hang below one.
+KZxNodes SinkersWithTheirHelpers(NodeSpan afterCut) {
+    KZxNodeSet sinkers;
+    for (const YlmRef<KZxNode>& node : afterCut) {
+        if (const auto* constraint = Ylm::Cast<KZxDirectedConstraint>(node); constraint && constraint->IsSinker())
+            sinkers.insert(node);
+    }
+    if (sinkers.empty())
+        return {};
+
+    const HiddenSurroundings downstream(afterCut, sinkers, true);
+    const KZxNodeSet feedingSinker = downstream.LeadingToSinker();
+    const KZxNodeSet feedingVisible = downstream.LeadingToVisibleNode();
+    const KZxNodeSet belowSinker = HiddenSurroundings(afterCut, sinkers, false).LeadingToSinker();
+    KZxNodes kept;
+    for (const YlmRef<KZxNode>& node : afterCut) {
+        if ((feedingSinker.contains(node) && !feedingVisible.contains(node)) || belowSinker.contains(node))
+            kept.push_back(node);
+    }
+    return kept;
+}
+
+} // namespace
+
+KZxTieBreakerFunctionObject* KZxFragment::SetTieBreakerFunctionObject(KZxTieBreakerFunctionObject* tieBreaker) {
+    if (tieBreaker != m_tieBreaker)
+        SetFlag(kSortNeeded);
+    return std::exchange(m_tieBreaker, tieBreaker);
+}
+
+HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
+                                             KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected) {
+    const NodeSpan nodes(first, last);
+    FirstInFirstOut queue(m_tieBreaker ? 0 : nodes.size());
+    TopologicalSort sort(nodes, OrEmpty(successors), skipUndirected);
+    if (sort.PlaceAll(this, m_tieBreaker ? *m_tieBreaker : queue, *out))
+        return {};
+
+    // Leftovers are harmless unless a cycle holds them back. A set's own map may show one that the root's does not yet.
+    KZxNodes cycle;
+    if (FindFragmentCycles(cycle) || FindCyclesFrom(nodes, successors, cycle))
+        HqxException::Throw(HqxError(kKZxEndlessCompute, kFragmentSource, 3559),
+                            "the nodes depend on each other in a cycle");
+    return {};
+}
+
+HqxResult KZxFragment::UpdateSortCache() {
+    if (m_sortCache && !IsFlagOn(kChangeFlags | kSortNeeded))
+        return {};
+    HqxResult result = UpdateMapsAndSolvers();
+    const YlmTxnMgr::TrustScope trust;
+    if (!m_sortCache)
+        m_sortCache = std::make_unique<KZxNodeSet>();
+    m_sortCache->clear();
+    SetFlag(kSortNeeded);
+    if (result.IsOk())
+        result =
+            SortNodesComputeOrder(GetNodes().begin(), GetNodes().end(), GetSuccessorMap(), m_sortCache.get(), false);
+    if (result.IsOk())
+        UnsetFlag(kSortNeeded);
+    return result;
+}
+
+HqxResult KZxFragment::SortNodesComputeOrder(const KZxNodeSet& set, KZxNodeSet* out) {
+    if (HqxResult result = UpdateSortCache(); !result.IsOk())
+        return result;
+    std::vector<std::int32_t> positions;
+    positions.reserve(set.size());
+    for (const YlmRef<KZxNode>& node : set) {
+        if (const std::int32_t position = m_sortCache->lookup(node); position >= 0)
+            positions.push_back(position);
+    }
+    std::ranges::sort(positions);
+    out->reserve(positions.size());
+    for (const std::int32_t position : positions)
+        out->insert((*m_sortCache)[position]);
+    return {};
+}
+
+HqxResult KZxFragment::GetAllNodesSorted(KZxNodeSet* out) {
+    HqxResult result = UpdateSortCache();
+    if (result.IsOk())
+        *out = *m_sortCache;
+    return result;
+}
+
+HqxResult KZxFragment::SortNodeSetForComputeSet(const KZxNodeSet& set, KZxNodeSet* out) {
+    KZxDependencyMap successors;
+    UpdateSuccessorMap(set, &successors);
+    return SortNodesComputeOrder(set.begin(), set.end(), &successors, out, true);
+}
+
+void KZxFragment::TrimSetAtNode(KZxNodeSet& set, const YlmRef<KZxNode>& node) {
+    const auto cut = node.IsNull() ? set.end() : set.find(node);
+    if (cut == set.end() || cut + 1 == set.end())
+        return;
+    const KZxNodes keptAfterCut = SinkersWithTheirHelpers({cut + 1, set.end()});
+    KZxNodeSet trimmed;
+    trimmed.reserve(cut + 1 - set.begin() + keptAfterCut.size());
+    InsertAll(trimmed, NodeSpan(set.begin(), cut + 1));
+    InsertAll(trimmed, keptAfterCut);
+    set.swap(trimmed);
+}

@@ -1,0 +1,207 @@
+// A fragment's node table and node ids.
+
+#include <vexadil/graph/Fragment.h>
+#include <vexadil/graph/IncrementalMapUpdate.h>
+#include <vexadil/graph/NodeIdInterceptor.h>
+#include <vexadil/object/Events.h>
+#include <vexadil/templates/ComplexTemplate.h>
+
+#include <Hqx/Util.h>
+#include <Qix/DesignUnit.h>
+#include <Ylm/Segment.h>
+
+#include <unordered_set>
+
+namespace {
+
+/// The fragment of the primary design unit, if `fragment` is that of its database's other design unit.
+KZxFragment* PrimaryFragmentFor(const KZxFragment* fragment) {
+    auto* host = Ylm::FindInterface<QixDesignUnit>(Ylm::InterfaceSet(fragment));
+    if (!host)
+        return nullptr;
+    const auto* primary = Ylm::Cast<KZxComplexTemplate>(host->PrimaryDesignUnit());
+    const auto* unit = Ylm::Cast<KZxComplexTemplate>(host->DesignUnit());
+    if (!primary || !unit || primary == unit || unit->GetFragment().GetTarget() != fragment)
+        return nullptr;
+    return primary->GetFragment().GetTarget();
+}
+
+} // namespace
+
+void KZxFragment::Add(YlmRef<KZxNode> node) {
+    Admit(node, false, false);
+}
+
+void KZxFragment::AddNodeWithoutChangingID(YlmRef<KZxNode> node) {
+    Admit(node, true, false);
+}
+
+void KZxFragment::Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed) {
+    if (!node.HasTarget() || node->m_fragment.HasTarget() || Ylm::SegmentOf(node) != Ylm::SegmentOf(this) ||
+        Ylm::CanPersist(node.GetTarget()) != Ylm::CanPersist(this)) {
+        Hqx::BugAlertBox(L"Attempting to add bad node to fragment.");
+        return;
+    }
+    PostNodeEvent(node.GetTarget(), KZxNodeEvent::kAdded, kYlmBefore);
+    AssignNodeId(*node, keepsId ? node->m_nodeId : GetNextNodeId());
+    node->m_fragment = this;
+    if (!isListed)
+        m_nodes.push_back(node);
+    node->SetFlag(KZxNode::kBehind);
+    PostNodeEvent(node.GetTarget(), KZxNodeEvent::kAdded, kYlmAfter);
+
+    FlagChange(kNodeAdded);
+    if (KZxFragmentIncrementalMapUpdate::IsActive(this))
+        KZxFragmentIncrementalMapUpdate::AddedNode(this, node);
+}
+
+void KZxFragment::Remove(YlmRef<KZxNode> node) {
+    if (!node.HasTarget())
+        return;
+    PostNodeEvent(node.GetTarget(), KZxNodeEvent::kRemoved, kYlmBefore);
+    ForgetNodeId(*node);
+    // From the back, where undo and temporary nodes find their entry at once.
+    if (const auto entry = std::find(m_nodes.rbegin(), m_nodes.rend(), node); entry != m_nodes.rend()) {
+        m_nodes.erase(std::prev(entry.base()));
+        node->m_fragment = nullptr;
+    }
+    PostNodeEvent(node.GetTarget(), KZxNodeEvent::kRemoved, kYlmAfter);
+    FlagChange(kNodeDeleted);
+}
+
+void KZxFragment::PostNodeEvent(KZxNode* node, std::uint32_t code, std::uint64_t phase) const {
+    if (m_container.HasTarget() && YlmNotifier::IsObserved(m_container))
+        YlmNotifier::NotifyOf(KZxNodeEvent(m_container, node, Ylm::MetaTypeOf(node), code), phase);
+}
+
+bool KZxFragment::Lists(const KZxNode& node) const {
+    const YlmRef<KZxNode> reference = &node;
+    return GetNode(node.m_nodeId, false) == reference || std::ranges::find(m_nodes, reference) != m_nodes.end();
+}
+
+std::uint32_t KZxFragment::RemoveNullNodes() {
+    return static_cast<std::uint32_t>(
+        std::erase_if(m_nodes, [](const YlmRef<KZxNode>& node) { return !node.HasTarget(); }));
+}
+
+void KZxFragment::RemoveDeadWeight(const KZxNodes& dead) {
+    std::unordered_set<std::uint32_t> deadIds;
+    for (const YlmRef<KZxNode>& node : dead) {
+        if (node.HasTarget()) {
+            deadIds.insert(node->m_nodeId);
+            node->m_fragment = nullptr;
+        }
+    }
+    std::erase_if(m_nodes,
+                  [&](const YlmRef<KZxNode>& node) { return !node.HasTarget() || deadIds.contains(node->m_nodeId); });
+    IndexNodesById();
+    FlagChange(kNodeDeleted);
+}
+
+void KZxFragment::PostRestoreNodeIdMap() {
+    std::erase_if(m_nodes, [this](const YlmRef<KZxNode>& node) {
+        return node.HasTarget() ? Ylm::SegmentOf(node) != Ylm::SegmentOf(this) : !node.IsTargetDeleted();
+    });
+    IndexNodesById();
+}
+
+void KZxFragment::IndexNodesById() {
+    m_nodesById.clear();
+    m_nodesById.reserve(m_nodes.size());
+    for (const YlmRef<KZxNode>& node : m_nodes) {
+        if (node.HasTarget())
+            AssignNodeId(*node, node->m_nodeId);
+    }
+}
+
+void KZxFragment::AssignNodeId(KZxNode& node, std::uint32_t id) {
+    node.m_nodeId = id;
+    if (id == 0)
+        return;
+    if (YlmRef<KZxNode>& holder = m_nodesById[id]; !holder.HasTarget())
+        holder = &node;
+}
+
+bool KZxFragment::ForgetNodeId(const KZxNode& node) {
+    const auto entry = m_nodesById.find(node.m_nodeId);
+    if (entry == m_nodesById.end() || entry->second.GetTarget() != &node)
+        return false;
+    m_nodesById.erase(entry);
+    return true;
+}
+
+YlmRef<KZxNode> KZxFragment::GetNode(std::uint32_t id, bool searchSubfragments) const {
+    if (const auto entry = m_nodesById.find(id); entry != m_nodesById.end() && entry->second.HasTarget())
+        return entry->second;
+    if (!searchSubfragments)
+        return {};
+    for (const YlmRef<KZxFragment>& subfragment : m_subfragments) {
+        if (!subfragment.HasTarget())
+            continue;
+        if (YlmRef<KZxNode> node = subfragment->GetNode(id, false); node.IsNotNull())
+            return node;
+    }
+    return {};
+}
+
+std::uint32_t KZxFragment::MarkLastNode() {
+    return m_lastNodeMark = static_cast<std::uint32_t>(m_nodes.size());
+}
+
+void KZxFragment::GetNodesAddedAfterLastMark(KZxNodeSet* nodes) const {
+    GetNodesAddedAfterThisMark(m_lastNodeMark, nodes);
+}
+
+void KZxFragment::GetNodesAddedAfterThisMark(std::uint32_t mark, KZxNodeSet* nodes) const {
+    if (mark == 0)
+        return;
+    for (std::size_t position = mark; position < m_nodes.size(); ++position)
+        nodes->insert(m_nodes[position]);
+}
+
+KZxFragment& KZxFragment::NodeIdSource() const {
+    // The primary design unit may lead back here, so no fragment hands the question on twice.
+    std::vector<const KZxFragment*> handedOn;
+    for (auto* fragment = const_cast<KZxFragment*>(this);;) {
+        KZxFragment* primary = PrimaryFragmentFor(fragment);
+        if (primary && std::ranges::count(handedOn, fragment) == 0)
+            handedOn.push_back(std::exchange(fragment, primary));
+        else if (fragment->IsRoot())
+            return *fragment;
+        else
+            fragment = fragment->m_parent.GetTarget();
+    }
+}
+
+std::uint32_t KZxFragment::GetNextNodeId() {
+    KZxFragment& source = NodeIdSource();
+    KZxFragmentNextNodeIdInterceptor::GetFragmentsNextNodeId(&source, source.m_nextNodeId);
+    return source.m_nextNodeId++;
+}
+
+std::uint32_t KZxFragment::QueryNextNodeId() const {
+    return NodeIdSource().m_nextNodeId;
+}
+
+void KZxFragment::ChangeNodeId(YlmRef<KZxNode> node, std::uint32_t id) {
+    if (!node.HasTarget() || node->m_nodeId == id || id == 0 || node->m_fragment.GetTarget() != this)
+        return;
+    ForgetNodeId(*node);
+    if (KZxNode* holder = GetNode(id, false).GetTarget()) {
+        m_nodesById.erase(id);
+        AssignNodeId(*holder, node->m_nodeId);
+    } else if (id >= Root().m_nextNodeId) {
+        SetNextNodeId(id + 1);
+    }
+    AssignNodeId(*node, id);
+}
+
+bool KZxFragment::ResetNodeId(YlmRef<KZxNode> node, std::uint32_t id) {
+    if (!node.HasTarget() || node->m_fragment.GetTarget() != this || GetNode(id, false).IsNotNull())
+        return false;
+    // Id 0 is never in the map.
+    if (node->m_nodeId == 0 ? id == 0 || !Lists(*node) : !ForgetNodeId(*node))
+        return false;
+    AssignNodeId(*node, id);
+    return true;
+}

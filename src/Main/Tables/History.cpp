@@ -1,0 +1,45 @@
+#include <vexadil/tables/History.h>
+
+namespace {
+
+/// An edit of a table without rows or columns has a range that ends at -1.
+bool HasRange(const TableHistItem& item) {
+    return item.startRow() != -1 && item.startCol() != -1 && item.endRow() != -1 && item.endCol() != -1;
+}
+
+} // namespace
+
+TableHistMgr* TableHistMgr::TableHistory() {
+    static TableHistMgr* const instance = new TableHistMgr;
+    return instance;
+}
+
+void TableHistMgr::EnableHist(YlmRef<KZxXLSDeselTable> table, bool isOn) {
+    if (table.HasTarget() && (isOn || m_entries.contains(table)))
+        m_entries[table].isEnabled = isOn;
+}
+
+bool TableHistMgr::IsEnabled(YlmRef<KZxXLSDeselTable> table) const {
+    const auto found = m_entries.find(table);
+    return found != m_entries.end() && found->second.isEnabled;
+}
+
+void TableHistMgr::AddHist(YlmRef<KZxXLSDeselTable> table, TableHistItem* item) {
+    if (item && HasRange(*item) && IsEnabled(table))
+        History(table).push_back(item);
+    else
+        delete item;
+}
+
+std::vector<TableHistItem*>& TableHistMgr::History(YlmRef<KZxXLSDeselTable> table) {
+    static std::vector<TableHistItem*> none;
+    const auto found = m_entries.find(table);
+    return found == m_entries.end() ? none : found->second.items;
+}
+
+void TableHistMgr::Unregister(const YlmRef<KZxXLSDeselTable>& table) {
+    if (const auto entry = m_entries.extract(table)) {
+        for (const TableHistItem* item : entry.mapped().items)
+            delete item;
+    }
+}

@@ -1,0 +1,144 @@
+#include <vexadil/templates/ComplexTemplate.h>
+
+#include <Main/Startup/ClassDefinition.h>
+#include <vexadil/browser/BrowserUtil.h>
+#include <vexadil/compute/ComputeContext.h>
+#include <vexadil/graph/Fragment.h>
+#include <vexadil/graph/Instance.h>
+#include <vexadil/graph/StopNode.h>
+
+#include <Hqx/ScopedValue.h>
+#include <Ojx/NameTable.h>
+#include <Ylm/Segment.h>
+
+#include <algorithm>
+
+KZX_DEFINE_CLASS(KZxComplexTemplate, "90874D80-D1F8-11D0-BCCA-080009DC6306", 2, kYlmConcreteClass);
+
+namespace {
+
+constexpr std::uint32_t kInstanceNameMessage = 0x601300D2;
+
+HqxResult ComputeUpToStopNode(KZxFragment& fragment, KZxComputeContext& context) {
+    return fragment.ComputeAll(&context, KZxBrowserUtil::GetStopNode(&fragment));
+}
+
+/// The fragment serves every instance, so it must not stay ill on account of one.
+HqxResult ComputeForInstance(KZxFragment& fragment, KZxComputeContext& context) {
+    HqxResult result;
+    {
+        context.IncrementNestingLevel();
+        const HqxScopeExit leave([&context] { context.DecrementNestingLevel(); });
+        result = ComputeUpToStopNode(fragment, context);
+    }
+    for (const YlmRef<KZxNode>& node : KZxNodes(fragment.GetNodes())) {
+        if (node.HasTarget() && !node->IsHealthy())
+            node->SetHealthy();
+    }
+    return result;
+}
+
+} // namespace
+
+KZxComplexTemplate::KZxComplexTemplate(const HqxGUID& guid, const std::wstring& name, YlmRef<KZxFragment> fragment,
+                                       std::uint32_t kind)
+    : KZxTemplate(guid, name, kind), m_fragment(std::move(fragment)) {
+    if (!m_fragment.HasTarget())
+        m_fragment = Ylm::New<KZxFragment>(Ylm::SegmentOf(this));
+    m_fragment->ClearComputeFlags();
+    m_fragment->SetContainer(this);
+}
+
+KZxComplexTemplate::KZxComplexTemplate(const HqxGUID& guid, std::uint32_t nameMessageId, YlmRef<KZxFragment> fragment,
+                                       std::uint32_t kind)
+    : KZxComplexTemplate(guid, Hqx::LoadHqxMessage(nameMessageId), std::move(fragment), kind) {}
+
+KZxComplexTemplate::KZxComplexTemplate(KZxComplexTemplate&& other) : KZxTemplate(std::move(other)) {
+    TakePartsOf(other);
+}
+
+KZxComplexTemplate& KZxComplexTemplate::operator=(KZxComplexTemplate&& other) {
+    if (this != &other) {
+        KZxTemplate::operator=(std::move(other));
+        TakePartsOf(other);
+    }
+    return *this;
+}
+
+void KZxComplexTemplate::TakePartsOf(KZxComplexTemplate& other) {
+    m_fragment = std::move(other.m_fragment);
+    m_nameTable = std::move(other.m_nameTable);
+    m_ownership = std::move(other.m_ownership);
+    if (m_fragment.HasTarget() && m_fragment->GetContainer().GetTarget() == &other)
+        m_fragment->SetContainer(this);
+}
+
+KZxComplexTemplate::~KZxComplexTemplate() {
+    if (!m_ownership.IsOwner())
+        return;
+    for (const YlmRef<KZxTemplateArg>& argument : m_args)
+        Ylm::Delete(argument);
+    Ylm::Delete(m_fragment);
+    Ylm::Delete(m_nameTable);
+}
+
+HqxResult KZxComplexTemplate::RemoveArg(YlmRef<KZxTemplateArg> argument) {
+    if (const auto entry = std::ranges::find(m_args, argument); entry != m_args.end())
+        m_args.erase(entry);
+    return {};
+}
+
+void KZxComplexTemplate::SetNameTable(YlmRef<OjxNameTable> table) {
+    if (!m_nameTable.HasTarget())
+        m_nameTable = std::move(table);
+}
+
+HqxResult KZxComplexTemplate::Compute(KZxComputeContext* context, const KZxStates& actuals) {
+    KZxFragment* fragment = m_fragment.GetTarget();
+    if (!fragment)
+        return HqxResultCode(kKZxNothingToCompute);
+    const auto* thisPointer = context->GetAttribute<KZxComputeContextThisPtrAttribute>();
+    const YlmRef<KZxInstance> instance = thisPointer ? thisPointer->GetThisPtr() : nullptr;
+
+    BindIn(actuals);
+    HqxResult result =
+        instance.IsNull() ? ComputeUpToStopNode(*fragment, *context) : ComputeForInstance(*fragment, *context);
+    fragment->ClearComputeFlags();
+    if (!result.IsError())
+        BindOut(actuals);
+    else if (instance.HasTarget())
+        instance->SetComatose();
+
+    ClearFormalValues();
+    if (NeedClearComplexTemplateStateValues())
+        ClearComplexTemplateStateValues();
+    return result;
+}
+
+void KZxComplexTemplate::PrepareForMultiStageCompute(KZxComputeContext*, const KZxNodeSet& source, KZxNodeSet& passSet,
+                                                     KZxNodeSet&, bool) {
+    passSet = source;
+}
+
+std::wstring KZxComplexTemplate::GetInstanceName() {
+    return HqxResult::GetStringFromId(kInstanceNameMessage);
+}
+
+void KZxComplexTemplate::ClearComplexTemplateStateValues() {
+    if (m_fragment.HasTarget())
+        m_fragment->ClearComplexTemplateStateValues();
+}
+
+void KZxComplexTemplate::Dump_Children(ChildrenType type, std::wstring& label, std::vector<IDumpObj*>& children) {
+    KZxTemplate::Dump_Children(type, label, children);
+    if (type != kDefaultChildren)
+        return;
+    if (m_fragment.HasTarget())
+        children.push_back(m_fragment.GetTarget());
+    if (m_nameTable.HasTarget() && !m_nameTable->Entries().empty()) {
+        auto* folder = new YlmTempDumpObj(L"[NameTable]");
+        children.push_back(folder);
+        for (const YlmRef<YlmIDed>& entry : m_nameTable->Entries())
+            folder->AddChild(entry.GetTarget());
+    }
+}

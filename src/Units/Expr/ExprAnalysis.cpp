@@ -1,0 +1,288 @@
+// After parsing: finds better units for the numbers that were typed without one.
+
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprOperators.h>
+#include <vexadil/units/UnitContext.h>
+#include <vexadil/units/UnitManager.h>
+#include <vexadil/units/UnitSystem.h>
+
+#include <Units/Expr/BuiltinFunctions.h>
+#include <Units/Expr/ExprUnits.h>
+
+#include <bit>
+#include <map>
+
+namespace {
+
+using Status = KZxUnit::PostParseStatus;
+using Operation = KZxExprBinaryOp::Operation;
+constexpr Status kAnalysed = KZxUnit::kAnalysed;
+
+/// A digest of all that an analysis can change in a subtree: the values and units of its numbers, and its calls' units.
+class Fingerprint {
+public:
+    explicit Fingerprint(const KZxExprTree& tree) { AddTree(tree); }
+    Fingerprint() = default;
+    bool operator==(const Fingerprint&) const = default;
+
+    Fingerprint With(const KZxUnitComplex& unit) const {
+        Fingerprint extended = *this;
+        extended.AddUnit(unit);
+        return extended;
+    }
+
+private:
+    void AddTree(const KZxExprTree& tree) {
+        if (const auto* number = Ylm::Cast<KZxExprNumeric>(&tree); number && number->AutoUnit()) {
+            Add(number->GetCoreValue());
+            AddUnit(*number->Unit());
+        } else if (Ylm::Cast<KZxExprFunctionOp>(&tree)) {
+            AddUnit(*tree.Unit());
+        }
+        for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
+            AddTree(*operand);
+    }
+
+    void AddUnit(const KZxUnitComplex& unit) {
+        for (const KZxUnitComplex::Factors* factors : {&unit.Numerator(), &unit.Denominator()}) {
+            for (const YlmOwned<KZxUnitSimple>& factor : *factors) {
+                Add(factor->RegisteredIndex());
+                Add(factor->Magnitude(KZxUnitContext::WithoutDocument()));
+                Add(factor->PartialPower());
+            }
+            Add(unit.UnitOverride());
+        }
+        if (unit.DisplayOverride())
+            AddUnit(*unit.DisplayOverride());
+    }
+
+    void Add(double value) {
+        for (const std::uint64_t mixer : {0xBF58476D1CE4E5B9, 0x94D049BB133111EB}) {
+            m_digest = (m_digest ^ std::bit_cast<std::uint64_t>(value)) * mixer;
+            m_digest ^= m_digest >> 31;
+        }
+    }
+
+    std::uint64_t m_digest = 1;
+};
+
+/// The part of the context that changes on the way down the tree.
+struct Role {
+    const KZxUnitComplex* expected = nullptr;
+    const KZxUnitComplex* replacement = nullptr;
+    bool keep = false;
+    bool stripAnglesInTrig = false;
+    bool stripAngles = false;
+
+    auto operator<=>(const Role&) const = default;
+};
+
+/// One run over a tree.
+///
+/// Two rules go through an operand twice, which would double the work at every level of a chain. So the run remembers
+/// which analyses changed nothing, and which operators hold their present unit, and does neither again until the
+/// numbers below have changed.
+class Analysis {
+public:
+    explicit Analysis(const KZxPostParseCtx& context)
+        : m_unitContext(context.unitContext ? *context.unitContext : KZxUnitContext::WithoutDocument()),
+          m_unitManager(context.unitManager) {}
+
+    Status Analyse(KZxExprTree& tree, const Role& role) {
+        if (auto* number = Ylm::Cast<KZxExprNumeric>(&tree))
+            return AnalyseNumber(*number, role);
+        if (auto* binary = Ylm::Cast<KZxExprBinaryOp>(&tree))
+            return AnalyseBinary(*binary, role);
+        if (auto* call = Ylm::Cast<KZxExprFunctionOp>(&tree))
+            return AnalyseCall(*call, role);
+        return AnalyseOperands(tree, role);
+    }
+
+private:
+    struct Outcome {
+        Fingerprint state;
+        Status status = kAnalysed;
+    };
+
+    const KZxUnitComplex* Unitless() {
+        if (!m_unitless)
+            m_unitless = MakeUnitless(nullptr);
+        return m_unitless.get();
+    }
+
+    /// Null without a current unit system.
+    const KZxUnitComplex* Angle() {
+        if (!m_angle && m_unitManager && m_unitManager->System().HasTarget()) {
+            if (const YlmRef<KZxUnitSystem> system = m_unitManager->System()->CurrentUnitSystem(); system.HasTarget())
+                m_angle.reset(system->InstanceAngle(m_unitContext, Ylm::TransientSegment()));
+        }
+        return m_angle.get();
+    }
+
+    /// The role of an operand that ought to be a plain number. `keep` fixes it for everything inside the operand.
+    Role AsNumber(Role role, bool keep = false) {
+        if (!role.keep) {
+            role.replacement = Unitless();
+            role.keep = keep;
+        }
+        return role;
+    }
+
+    Role AsAngle(Role role) {
+        if (!role.keep) {
+            role.replacement = Angle();
+            role.stripAngles |= role.stripAnglesInTrig;
+        }
+        return role;
+    }
+
+    Status AnalyseNumber(KZxExprNumeric& number, const Role& role) {
+        if (!number.AutoUnit() || !role.replacement)
+            return kAnalysed;
+        if (role.stripAngles && *number.Unit() == *role.replacement)
+            Relabel(number, *role.replacement, *Unitless());
+        else if (role.expected && *number.Unit() == *role.expected)
+            Relabel(number, *role.expected, *role.replacement);
+        return kAnalysed;
+    }
+
+    /// Keeps the number as it was typed.
+    void Relabel(KZxExprNumeric& number, const KZxUnitComplex& from, const KZxUnitComplex& to) const {
+        number.SetCoreValue(to.CoreEvaluate(m_unitContext, from.DisplayEvaluate(m_unitContext, number.GetCoreValue())));
+        *number.Unit() = to;
+    }
+
+    Status AnalyseOperands(KZxExprTree& tree, const Role& role) {
+        for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands()) {
+            if (const Status status = Analyse(*operand, role); status != kAnalysed)
+                return status;
+        }
+        return kAnalysed;
+    }
+
+    /// `major` goes first and sets the unit; `factor` only scales it.
+    Status AnalyseScaled(KZxExprTree& major, KZxExprTree& factor, const Role& role) {
+        const Status status = Analyse(major, role);
+        return status == kAnalysed ? Analyse(factor, AsNumber(role)) : status;
+    }
+
+    Status AnalyseBinary(KZxExprBinaryOp& node, const Role& role) {
+        const Operation operation = node.GetOperation();
+        if (operation == Operation::kPower)
+            return AnalyseScaled(*node.Left(), *node.Right(), role);
+        if (operation != Operation::kMultiply && operation != Operation::kDivide)
+            return AnalyseOperands(node, role);
+
+        using enum KZxExprTree::EquationType;
+        const KZxExprTree::EquationType left = node.Left()->Linearity();
+        const KZxExprTree::EquationType right = node.Right()->Linearity();
+        if (left == kNotAnalysable || right == kNotAnalysable)
+            return KZxUnit::kNotLinear;
+        if (operation == Operation::kMultiply && left == kConstant && right == kConstant)
+            return AnalyseConstantProduct(*node.Left(), *node.Right(), role);
+        if (operation == Operation::kMultiply && left == kConstant && right == kLinear)
+            return AnalyseScaled(*node.Right(), *node.Left(), role);
+        if (left != kNonLinear && right == kConstant)
+            return AnalyseScaled(*node.Left(), *node.Right(), role);
+        return AnalyseOperands(node, role);
+    }
+
+    /// One of the two factors should be a plain number: the left one if it is already, else the right one if it can
+    /// be made one, else the left one after all.
+    Status AnalyseConstantProduct(KZxExprTree& left, KZxExprTree& right, const Role& role) {
+        if (const Status status = AnalyseUnlessIdle(left, role); status != kAnalysed)
+            return status;
+        if (IsPlainNumber(left) || role.keep)
+            return Analyse(right, role);
+
+        if (const Status status = AnalyseUnlessIdle(right, AsNumber(role)); status != kAnalysed || IsPlainNumber(right))
+            return status;
+
+        Role backAgain = role;
+        backAgain.expected = Unitless();
+        backAgain.replacement = role.expected;
+        const Status status = AnalyseUnlessIdle(right, backAgain);
+        return status == kAnalysed ? AnalyseUnlessIdle(left, AsNumber(role)) : status;
+    }
+
+    Status AnalyseCall(KZxExprFunctionOp& call, const Role& role) {
+        const KZxExprTree::Operands arguments = call.GetOperands();
+        switch (BuiltinFunction(call.GetFunctionId()).arguments) {
+        case KZxFunctionArguments::kAngles:
+            return AnalyseOperands(call, AsAngle(role));
+        case KZxFunctionArguments::kNumbers:
+            return AnalyseOperands(call, AsNumber(role));
+        case KZxFunctionArguments::kInUnits:
+            if (role.keep && role.replacement)
+                *call.Unit() = *role.replacement;
+            if (!arguments.empty())
+                AnalyseUnlessIdle(*arguments[0], AsNumber(role, true));
+            [[fallthrough]];
+        case KZxFunctionArguments::kBaseAndExponent:
+            return AnalyseBaseAndExponent(arguments, role);
+        default:
+            return AnalyseOperands(call, role);
+        }
+    }
+
+    Status AnalyseBaseAndExponent(KZxExprTree::Operands arguments, const Role& role) {
+        const std::size_t count = role.keep ? arguments.size() : std::min<std::size_t>(arguments.size(), 2);
+        Status status = kAnalysed;
+        for (std::size_t i = 0; i < count && status == kAnalysed; ++i)
+            status = i == 0 ? AnalyseUnlessIdle(*arguments[i], role) : Analyse(*arguments[i], AsNumber(role, true));
+        return status;
+    }
+
+    Status AnalyseUnlessIdle(KZxExprTree& tree, const Role& role) {
+        if (tree.GetOperands().empty())
+            return Analyse(tree, role);
+        const Fingerprint before(tree);
+        if (const auto idle = m_idle.find({&tree, role}); idle != m_idle.end() && idle->second.state == before)
+            return idle->second.status;
+        const Status status = Analyse(tree, role);
+        if (Fingerprint(tree) == before)
+            m_idle[{&tree, role}] = {before, status};
+        return status;
+    }
+
+    bool IsPlainNumber(KZxExprTree& tree) {
+        KZxUnitComplex unit;
+        EvaluateUnit(tree, unit);
+        return !unit.IsEmpty() && IsUnitless(unit);
+    }
+
+    bool EvaluateUnit(KZxExprTree& tree, KZxUnitComplex& unit) {
+        auto* binary = Ylm::Cast<KZxExprBinaryOp>(&tree);
+        if (!binary)
+            return tree.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
+
+        const Fingerprint state(tree);
+        const auto known = m_unitStoredAt.find(&tree);
+        if (known != m_unitStoredAt.end() && known->second == state.With(*tree.Unit())) {
+            unit = *tree.Unit();
+            return true;
+        }
+        KZxUnitComplex left;
+        KZxUnitComplex right;
+        if (!EvaluateUnit(*binary->Left(), left) || !EvaluateUnit(*binary->Right(), right) ||
+            binary->CombineUnits(left, right, unit) != KZxUnit::kEvalSuccess)
+            return false;
+        m_unitStoredAt[&tree] = state.With(*tree.Unit());
+        return true;
+    }
+
+    const KZxUnitContext& m_unitContext;
+    KZxUnitManager* m_unitManager = nullptr;
+    /// One of each for the whole run, so that roles can be compared by address.
+    YlmOwned<KZxUnitComplex> m_unitless;
+    YlmOwned<KZxUnitComplex> m_angle;
+    std::map<std::pair<const KZxExprTree*, Role>, Outcome> m_idle;
+    std::map<const KZxExprTree*, Fingerprint> m_unitStoredAt;
+};
+
+} // namespace
+
+KZxUnit::PostParseStatus KZxExprTree::PostParseAnalysis(const KZxPostParseCtx& context) {
+    return Analysis(context).Analyse(*this, {context.expectedUnit, context.replacementUnit, context.keep,
+                                             context.stripAnglesInTrig, context.stripAngles});
+}

@@ -1,0 +1,227 @@
+// The value of an expression.
+
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprOperators.h>
+#include <vexadil/units/Catalogue.h>
+#include <vexadil/units/UnitComplex.h>
+#include <vexadil/units/UnitManager.h>
+#include <vexadil/units/UnitSystem.h>
+#include <vexadil/values/Real.h>
+
+#include <Units/Expr/Arithmetic.h>
+#include <Units/Expr/BuiltinFunctions.h>
+
+#include <ctime>
+#include <limits>
+#include <random>
+#include <unordered_map>
+
+namespace {
+
+template <class Operation>
+bool EvaluateBinary(const KZxExprBinaryOp& node, double& result, KZxCoreEvaluateCtx* context, Operation operation) {
+    double left = 0.0;
+    double right = 0.0;
+    return node.Left()->CoreEvaluate(left, context) && node.Right()->CoreEvaluate(right, context) &&
+           Calculate(result, operation, left, right);
+}
+
+double Power(double base, double exponent) {
+    return std::pow(base, exponent);
+}
+
+/// From 0 to 1, in 32767 steps. The generator is the library's own, so that the host's `rand` keeps its sequence.
+double RandomNumber() {
+    constexpr int kSteps = 32767;
+    static std::minstd_rand generator(static_cast<std::uint32_t>(std::time(nullptr)));
+    return std::uniform_int_distribution(0, kSteps)(generator) / double{kSteps};
+}
+
+bool EvaluateOneArgument(std::uint32_t id, double x, double& result, const KZxCoreEvaluateCtx* context) {
+    const KZxBuiltinFunction& function = BuiltinFunction(id);
+    const auto value = function.value;
+    if (!value)
+        return false;
+    if (function.units == KZxFunctionUnits::kAngleToNumber)
+        return Calculate(
+            result, [value](double angle, double factor) { return value(angle * factor); }, x, AngleFactor(context));
+    if (function.units != KZxFunctionUnits::kNumberToAngle)
+        return Calculate(
+            result, [value](double number, double) { return value(number); }, x, 0.0);
+
+    if (id != KZxExprFunctionOp::kAtan && IsBeyondOne(x)) {
+        result = 1.0;
+        return false;
+    }
+    return Calculate(
+        result, [value](double number, double factor) { return value(number) / factor; }, x, AngleFactor(context));
+}
+
+bool EvaluateTwoArguments(std::uint32_t id, double x, double w, double& result) {
+    // Not the library's maximum and minimum: a NaN on either side selects the second argument.
+    if (id == KZxExprFunctionOp::kMax)
+        return Calculate(
+            result, [](double a, double b) { return a > b ? a : b; }, x, w);
+    if (id == KZxExprFunctionOp::kMin)
+        return Calculate(
+            result, [](double a, double b) { return b > a ? a : b; }, x, w);
+    return Calculate(result, Power, x, w);
+}
+
+} // namespace
+
+KZxCoreEvaluateCtx::KZxCoreEvaluateCtx(const KZxUnitContext& context) : segment(Ylm::SegmentOf(context.Manager())) {}
+
+double AngleFactor(const KZxCoreEvaluateCtx* context) {
+    if (!context || !context->unitSystem)
+        return 1.0;
+    const YlmRef<KZxUnitSimple> angle = context->unitSystem->Angle();
+    const bool isDegree = angle.HasTarget() && angle->RegisteredIndex() == KZxUnitDegree::kRegisteredIndex;
+    return isDegree ? angle->Convert(KZxUnitContext::WithoutDocument()) : 1.0;
+}
+
+double ConvertBySystem(double value, bool display, KZxUnitComplex* unit, KZxUnitSystem* system) {
+    const YlmOwned<KZxUnitComplex> converted(unit->ConvertToSystem(Ylm::TransientSegment(), system));
+    const KZxUnitContext& context = KZxUnitContext::WithoutDocument();
+    return display ? converted->DisplayEvaluate(context, value) : converted->CoreEvaluate(context, value);
+}
+
+bool KZxExprTree::ZeroAdjustCoreEvaluate(bool /*toUnit*/, double& result, KZxCoreEvaluateCtx* context) {
+    return CoreEvaluate(result, context);
+}
+
+// Leaves
+
+bool KZxExprNumeric::CoreEvaluate(double& result, KZxCoreEvaluateCtx* /*context*/) {
+    result = m_coreValue;
+    return true;
+}
+
+bool KZxExprNumeric::ZeroAdjustCoreEvaluate(bool toUnit, double& result, KZxCoreEvaluateCtx* /*context*/) {
+    result = m_unit->ZeroAdjust(toUnit, m_coreValue);
+    return true;
+}
+
+bool KZxExprVariable::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    const KZxReal* real = Ylm::Cast<KZxReal>(m_variable);
+    result = real ? real->GetNominalValue() : 0.0;
+    if (!real || !context)
+        return real != nullptr;
+
+    if (context->lookup)
+        result = context->lookup(context->lookupData, real);
+    if (!context->unitSystem || !real->GetUnitType())
+        return true;
+    const auto convert = [&](double value, double) {
+        return ConvertBySystem(value, true, real->GetUnitType(), context->unitSystem);
+    };
+    return Calculate(result, convert, result, 0.0);
+}
+
+// Operators
+
+bool KZxExprUnaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    double operand = 0.0;
+    return Left()->CoreEvaluate(operand, context) && Calculate(result, std::multiplies(), operand, -1.0);
+}
+
+bool KZxExprParenOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    return Left()->CoreEvaluate(result, context);
+}
+
+bool KZxExprPlusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    return EvaluateBinary(*this, result, context, std::plus());
+}
+
+bool KZxExprBinaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    return EvaluateBinary(*this, result, context, std::minus());
+}
+
+bool KZxExprMultOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    return EvaluateBinary(*this, result, context, std::multiplies());
+}
+
+bool KZxExprModuloOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    return EvaluateBinary(*this, result, context, [](double x, double y) { return std::fmod(x, y); });
+}
+
+bool KZxExprPowerOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    return EvaluateBinary(*this, result, context, Power);
+}
+
+bool KZxExprDivOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    double dividend = 0.0;
+    double divisor = 0.0;
+    if (Left()->CoreEvaluate(dividend, context) && Right()->CoreEvaluate(divisor, context) && !IsZeroDivisor(divisor))
+        return Calculate(result, std::divides(), dividend, divisor);
+    result = std::numeric_limits<double>::max();
+    return false;
+}
+
+// Calls
+
+bool KZxExprVarLenOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* /*context*/) {
+    result = 0.0;
+    return true;
+}
+
+bool KZxExprFunctionOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (m_functionId == kRandom) {
+        result = RandomNumber();
+        return true;
+    }
+    if (m_operands.empty())
+        return false;
+    if (m_functionId == kInUnits)
+        return CheckAndEvaluateInUnits(result, context ? *context : KZxCoreEvaluateCtx());
+    double x = 0.0;
+    if (!m_operands[0]->CoreEvaluate(x, context))
+        return false;
+    if (m_functionId != kPow && m_functionId != kMax && m_functionId != kMin)
+        return EvaluateOneArgument(m_functionId, x, result, context);
+
+    if (m_operands.size() == 1) {
+        result = x;
+        return true;
+    }
+    double w = 0.0;
+    return m_operands[1]->CoreEvaluate(w, context) && EvaluateTwoArguments(m_functionId, x, w, result);
+}
+
+struct KZxCoreEvaluateCtx::KnownResults : std::unordered_map<const KZxExprFunctionOp*, std::optional<double>> {};
+
+/// The argument must evaluate in the caller's units as well as in the call's own. Nested calls would double the work
+/// at each level, but what a call gives in its own units does not depend on its caller's, so that is worked out once.
+bool KZxExprFunctionOp::CheckAndEvaluateInUnits(double& result, KZxCoreEvaluateCtx context) {
+    KZxCoreEvaluateCtx::KnownResults outermost;
+    if (!context.m_knownResults)
+        context.m_knownResults = &outermost;
+
+    double value = 0.0;
+    if (!m_operands[0]->CoreEvaluate(value, &context))
+        return false;
+    auto& known = *context.m_knownResults;
+    if (!known.contains(this)) {
+        const bool succeeded = EvaluateInUnits(value, &context);
+        known[this] = succeeded ? std::optional(value) : std::nullopt;
+    }
+    result = known[this].value_or(result);
+    return known[this].has_value();
+}
+
+bool KZxExprFunctionOp::EvaluateInUnits(double& result, KZxCoreEvaluateCtx* context) {
+    if (m_operands.empty())
+        return false;
+    YlmSegment* transient = Ylm::TransientSegment();
+    const auto system = Ylm::MakeOwned<KZxUnitSystemCustom>(transient);
+    for (std::size_t i = 1; i < std::min<std::size_t>(m_operands.size(), 3); ++i) {
+        if (KZxUnitSimple* unit = nullptr; m_operands[i]->Unit()->IsSimpleUnit(transient, unit))
+            system->AddUnit(unit);
+    }
+
+    KZxCoreEvaluateCtx inSystem = context ? *context : KZxCoreEvaluateCtx();
+    inSystem.unitSystem = system.get();
+    const auto toCore = [&](double value, double) { return ConvertBySystem(value, false, Unit(), system.get()); };
+    double value = 0.0;
+    return m_operands[0]->CoreEvaluate(value, &inSystem) && Calculate(result, toCore, value, 0.0);
+}

@@ -1,0 +1,282 @@
+// The classes of expression nodes: construction, copying, comparison, walks and dumps.
+
+#include <vexadil/expr/ExprFunctions.h>
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprOperators.h>
+#include <vexadil/units/UnitComplex.h>
+#include <vexadil/values/Real.h>
+
+#include <Main/Startup/ClassDefinition.h>
+#include <Units/Expr/Arithmetic.h>
+
+#include <Hqx/Util.h>
+
+#include <algorithm>
+
+// clang-format off
+KZX_DEFINE_CLASS(KZxExprTree,               "F8A779FF-098F-11D2-9A5A-00C04FD07823", 0, kYlmAbstractClass);
+KZX_DEFINE_CLASS(KZxExprUnaryOp,            "F8A77A00-098F-11D2-9A5A-00C04FD07823", 0, kYlmAbstractClass);
+KZX_DEFINE_CLASS(KZxExprBinaryOp,           "F8A77A01-098F-11D2-9A5A-00C04FD07823", 0, kYlmAbstractClass);
+KZX_DEFINE_CLASS(KZxExprVarLenOp,           "F8A77A02-098F-11D2-9A5A-00C04FD07823", 0, kYlmAbstractClass);
+KZX_DEFINE_CLASS(KZxExprFunctionOp,         "F8A77A03-098F-11D2-9A5A-00C04FD07823", 1, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprNumeric,            "F8A77A04-098F-11D2-9A5A-00C04FD07823", 3, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprVariable,           "F8A77A05-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprPlusOp,             "F8A77A06-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprBinaryMinusOp,      "F8A77A07-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprMultOp,             "F8A77A08-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprDivOp,              "F8A77A09-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprModuloOp,           "F8A77A0A-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprPowerOp,            "F8A77A0B-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprUnaryMinusOp,       "F8A77A0C-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprParenOp,            "F8A77A0D-098F-11D2-9A5A-00C04FD07823", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprConstant,           "0AA8AF46-2190-11D2-B76E-0060B0C3FE60", 0, kYlmConcreteClass);
+KZX_DEFINE_CLASS(KZxExprExternalFunctionOp, "4E83ADF6-45FD-4164-94FB-86FB40849A38", 0, kYlmConcreteClass);
+// clang-format on
+
+// A tree of the greatest depth must load again, with its owner above it and its units below.
+static_assert(KZxExprTree::kMaxDepth + 16 <= YlmMetaContext::kMaxOwnedDepth);
+
+namespace {
+
+/// Asks the operands that are there, from left to right, until one says yes.
+template <class Question>
+bool AnyOperand(const KZxExprTree& tree, Question question) {
+    for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands()) {
+        if (operand && question(*operand))
+            return true;
+    }
+    return false;
+}
+
+template <class Action>
+void ForEachOperand(const KZxExprTree& tree, Action action) {
+    for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands()) {
+        if (operand)
+            action(*operand);
+    }
+}
+
+} // namespace
+
+// Every node
+
+KZxExprTree::KZxExprTree(const KZxUnitComplex* unit)
+    : m_unit(unit ? Ylm::New<KZxUnitComplex>(Ylm::SegmentOf(this), *unit)
+                  : Ylm::New<KZxUnitComplex>(Ylm::SegmentOf(this))) {}
+
+KZxExprTree::~KZxExprTree() = default;
+
+KZxUnitComplex* KZxExprTree::Unit() const {
+    return m_unit.get();
+}
+
+bool KZxExprTree::UnitOverride() const {
+    return m_unit->UnitOverride();
+}
+
+KZxExprTree* KZxExprTree::DeepCloneExpression(YlmSegment* segment) {
+    std::vector<YlmOwned<KZxExprTree>> operands;
+    for (const YlmOwned<KZxExprTree>& operand : GetOperands()) {
+        if (!operands.emplace_back(operand ? operand->DeepCloneExpression(segment) : nullptr))
+            return nullptr;
+    }
+    YlmOwned<KZxExprTree> copy(static_cast<KZxExprTree*>(GetMeta()->Construct(segment)));
+    copy->m_unit = Ylm::MakeOwned<KZxUnitComplex>(segment, *m_unit);
+    FillCopy(*copy, operands);
+    return copy.release();
+}
+
+bool KZxExprTree::IsEqual(const YlmRef<KZxExprTree>& other) {
+    if (!other.HasTarget() || !GetMeta()->IsMetaBaseOf(other->GetMeta()))
+        return false;
+    return std::ranges::equal(GetOperands(), other->GetOperands(),
+                              [](const auto& ours, const auto& theirs) { return ours && ours->IsEqual(theirs.get()); });
+}
+
+bool KZxExprTree::Migrate() {
+    return AnyOperand(*this, [](KZxExprTree& operand) { return operand.Migrate(); });
+}
+
+bool KZxExprTree::UsesExternalFunction() {
+    return AnyOperand(*this, [](KZxExprTree& operand) { return operand.UsesExternalFunction(); });
+}
+
+bool KZxExprTree::IncludesEquationVariable() const {
+    return AnyOperand(*this, [](KZxExprTree& operand) { return operand.IncludesEquationVariable(); });
+}
+
+void KZxExprTree::GetParametersUsed(KZxReals* used, const KZxReals* excluded) const {
+    ForEachOperand(*this, [&](KZxExprTree& operand) { operand.GetParametersUsed(used, excluded); });
+}
+
+bool KZxExprTree::FindParentInExpr(const KZxExprTree* target, KZxExprTree*& parent) const {
+    if (target == this) {
+        parent = nullptr;
+        return true;
+    }
+    if (AnyOperand(*this, [&](KZxExprTree& operand) { return &operand == target; })) {
+        parent = const_cast<KZxExprTree*>(this);
+        return true;
+    }
+    return AnyOperand(*this, [&](KZxExprTree& operand) { return operand.FindParentInExpr(target, parent); });
+}
+
+bool KZxExprTree::ReplaceChild(const KZxExprTree* old, KZxExprTree* replacement) {
+    const Operands operands = GetOperands();
+    auto slot = std::ranges::find(operands, old, &YlmOwned<KZxExprTree>::get);
+    // The slot of a deleted operand no longer knows its address.
+    if (slot == operands.end())
+        slot = std::ranges::find_if(operands, [](const auto& operand) { return operand.Ref().IsTargetDeleted(); });
+    if (slot == operands.end())
+        return false;
+    auto& operand = const_cast<YlmOwned<KZxExprTree>&>(*slot);
+    operand.release();
+    operand.reset(replacement);
+    return true;
+}
+
+void KZxExprTree::GatherFunctionPrimaryExpressions(const std::set<int>& ids, std::vector<KZxExprTree*>& calls,
+                                                   bool recurse) {
+    ForEachOperand(*this, [&](KZxExprTree& operand) { operand.GatherFunctionPrimaryExpressions(ids, calls, recurse); });
+}
+
+void KZxExprTree::GatherImmediateChildren(std::vector<KZxExprTree*>& children) const {
+    ForEachOperand(*this, [&](KZxExprTree& operand) { children.push_back(&operand); });
+}
+
+void KZxExprTree::GatherAllChildren(std::vector<KZxExprTree*>& nodes) {
+    nodes.push_back(this);
+    ForEachOperand(*this, [&](KZxExprTree& operand) { operand.GatherAllChildren(nodes); });
+}
+
+void KZxExprTree::GatherExpressionTerms(std::vector<KZxExprTree*>& terms) {
+    terms.push_back(this);
+}
+
+void KZxExprTree::DumpFolder(const wchar_t* label, IDumpObj* child, std::vector<IDumpObj*>& children) {
+    if (!child)
+        return;
+    auto* folder = new YlmTempDumpObj(label);
+    folder->AddChild(child);
+    children.push_back(folder);
+}
+
+void KZxExprTree::Dump_Children(ChildrenType type, std::wstring& label, std::vector<IDumpObj*>& children) {
+    YlmIDed::Dump_Children(type, label, children);
+    DumpFolder(L"[Unit]", Unit(), children);
+}
+
+// Leaves
+
+void KZxExprNumeric::SetUnit(KZxUnitComplex* unit) {
+    m_unit.release();
+    m_unit.reset(unit);
+}
+
+void KZxExprNumeric::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>>) const {
+    auto& number = static_cast<KZxExprNumeric&>(copy);
+    number.m_coreValue = m_coreValue;
+    number.m_valueFormat = m_valueFormat;
+    number.m_precision = m_precision;
+    number.m_hasAutoUnit = m_hasAutoUnit;
+}
+
+bool KZxExprNumeric::IsEqual(const YlmRef<KZxExprTree>& other) {
+    if (!KZxExprTree::IsEqual(other))
+        return false;
+    const auto& number = static_cast<const KZxExprNumeric&>(*other);
+    return HqxUtil::FUZZ_EQ(m_coreValue, number.m_coreValue, kExprTolerance) && m_unit && number.m_unit &&
+           *m_unit == *number.m_unit;
+}
+
+bool KZxExprNumeric::Migrate() {
+    double factor = 1.0;
+    bool rebuild = false;
+    return m_unit->MigrateInch(factor, rebuild);
+}
+
+void KZxExprConstant::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const {
+    KZxExprNumeric::FillCopy(copy, operands);
+    static_cast<KZxExprConstant&>(copy).m_name = m_name;
+}
+
+void KZxExprVariable::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>>) const {
+    static_cast<KZxExprVariable&>(copy).m_variable = m_variable;
+}
+
+bool KZxExprVariable::IsEqual(const YlmRef<KZxExprTree>& other) {
+    return KZxExprTree::IsEqual(other) && m_variable == static_cast<const KZxExprVariable&>(*other).m_variable;
+}
+
+bool KZxExprVariable::IncludesEquationVariable() const {
+    const KZxReal* real = Ylm::Cast<KZxReal>(m_variable);
+    return real && real->IsCurveEquationVariable();
+}
+
+void KZxExprVariable::GetParametersUsed(KZxReals* used, const KZxReals* excluded) const {
+    const YlmRef<KZxReal> real = YlmRef<KZxReal>::DownCastFrom(m_variable);
+    if (real.IsNotNull() && (!excluded || std::ranges::find(*excluded, real) == excluded->end()))
+        used->push_back(real);
+}
+
+// Operators
+
+KZxExprUnaryOp::KZxExprUnaryOp(const KZxUnitComplex* unit, KZxExprTree* operand) : KZxExprTree(unit) {
+    m_operands[0].reset(operand);
+}
+
+void KZxExprUnaryOp::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const {
+    std::ranges::move(operands, static_cast<KZxExprUnaryOp&>(copy).m_operands);
+}
+
+void KZxExprUnaryOp::Dump_Children(ChildrenType type, std::wstring& label, std::vector<IDumpObj*>& children) {
+    KZxExprTree::Dump_Children(type, label, children);
+    DumpFolder(L"[Left]", Left(), children);
+}
+
+KZxExprBinaryOp::KZxExprBinaryOp(const KZxUnitComplex* unit, KZxExprTree* left, KZxExprTree* right)
+    : KZxExprUnaryOp(unit, left) {
+    m_operands[1].reset(right);
+}
+
+void KZxExprBinaryOp::GatherExpressionTerms(std::vector<KZxExprTree*>& terms) {
+    if (GetOperation() == Operation::kAdd || GetOperation() == Operation::kSubtract)
+        ForEachOperand(*this, [&](KZxExprTree& operand) { operand.GatherExpressionTerms(terms); });
+    else
+        terms.push_back(this);
+}
+
+void KZxExprBinaryOp::Dump_Children(ChildrenType type, std::wstring& label, std::vector<IDumpObj*>& children) {
+    KZxExprUnaryOp::Dump_Children(type, label, children);
+    DumpFolder(L"[Right]", Right(), children);
+}
+
+// Calls
+
+void KZxExprVarLenOp::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const {
+    std::ranges::move(operands, std::back_inserter(static_cast<KZxExprVarLenOp&>(copy).m_operands));
+}
+
+void KZxExprFunctionOp::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const {
+    KZxExprVarLenOp::FillCopy(copy, operands);
+    static_cast<KZxExprFunctionOp&>(copy).m_functionId = m_functionId;
+}
+
+bool KZxExprFunctionOp::IsEqual(const YlmRef<KZxExprTree>& other) {
+    const auto* call = Ylm::Cast<KZxExprFunctionOp>(other);
+    return call && m_functionId == call->m_functionId && KZxExprVarLenOp::IsEqual(other);
+}
+
+void KZxExprFunctionOp::GatherFunctionPrimaryExpressions(const std::set<int>& ids, std::vector<KZxExprTree*>& calls,
+                                                         bool recurse) {
+    if (recurse)
+        KZxExprVarLenOp::GatherFunctionPrimaryExpressions(ids, calls, recurse);
+    if (ids.empty() || ids.contains(static_cast<int>(m_functionId)))
+        calls.push_back(this);
+}
+
+bool KZxExprExternalFunctionOp::IsEqual(const YlmRef<KZxExprTree>& other) {
+    const auto* call = Ylm::Cast<KZxExprExternalFunctionOp>(other);
+    return call && m_moduleText == call->m_moduleText && m_functionName == call->m_functionName &&
+           m_index == call->m_index && KZxExprFunctionOp::IsEqual(other);
+}

@@ -1,0 +1,211 @@
+// The unit of an expression.
+
+#include <Units/Expr/ExprUnits.h>
+
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprOperators.h>
+#include <vexadil/units/Catalogue.h>
+#include <vexadil/values/Real.h>
+
+#include <Units/Expr/Arithmetic.h>
+#include <Units/Expr/BuiltinFunctions.h>
+
+namespace {
+
+using Status = KZxUnit::EvalStatus;
+constexpr Status kSuccess = KZxUnit::kEvalSuccess;
+constexpr Status kIncompatible = KZxUnit::kIncompatibleUnits;
+
+bool IsAngle(const KZxUnitComplex& unit) {
+    const KZxUnitSimple* lone = unit.LoneFactor();
+    if (lone && lone->BaseRegisteredIndex() == kAngleFamily && lone->PartialPower() == 1.0)
+        return true;
+    return HaveSameBaseType(unit, *MakeRadians(nullptr));
+}
+
+/// Turns `base` into the unit of its power. An exponent that fails to evaluate counts with what it leaves behind.
+Status RaiseUnit(KZxUnitComplex& base, KZxExprTree& exponent, const KZxUnitComplex& exponentUnit) {
+    if (!IsUnitless(exponentUnit))
+        return kIncompatible;
+    double value = 1.0;
+    exponent.CoreEvaluate(value, nullptr);
+    base.SetPartialPower(value);
+    return kSuccess;
+}
+
+Status UnitOfPowerCall(KZxExprTree::Operands arguments, YlmSegment* segment, KZxUnitComplex& unit,
+                       bool acceptUnitlessAngles) {
+    KZxUnitComplex base;
+    KZxUnitComplex exponent;
+    if (arguments[0]->UnitEvaluate(segment, base, acceptUnitlessAngles) != kSuccess || arguments.size() < 2)
+        return kIncompatible;
+    Status status = arguments[1]->UnitEvaluate(segment, exponent, acceptUnitlessAngles);
+    if (status == kSuccess)
+        status = RaiseUnit(base, *arguments[1], exponent);
+    if (status == kSuccess)
+        unit = base;
+    return status;
+}
+
+/// Of the functions that take one kind of unit and give one kind.
+Status UnitOfCheckedCall(KZxFunctionUnits rule, KZxExprTree& argument, YlmSegment* segment, KZxUnitComplex& unit,
+                         bool acceptUnitlessAngles) {
+    using enum KZxFunctionUnits;
+    KZxUnitComplex given;
+    const Status status = argument.UnitEvaluate(segment, given, acceptUnitlessAngles || rule == kInverseHyperbolic);
+    if (status != kSuccess)
+        return status;
+    const bool fits =
+        rule == kAngleToNumber ? IsAngle(given) || (acceptUnitlessAngles && IsUnitless(given)) : IsUnitless(given);
+    if (!fits)
+        return kIncompatible;
+    unit = *(rule == kNumberToAngle ? MakeRadians(nullptr) : MakeUnitless(nullptr));
+    return kSuccess;
+}
+
+} // namespace
+
+YlmOwned<KZxUnitComplex> MakeUnitless(YlmSegment* segment) {
+    return Ylm::MakeOwned<KZxUnitComplex>(segment, Ylm::New<KZxUnitConstant>(segment), true);
+}
+
+YlmOwned<KZxUnitComplex> MakeRadians(YlmSegment* segment) {
+    return Ylm::MakeOwned<KZxUnitComplex>(segment, Ylm::New<KZxUnitRadian>(segment), true);
+}
+
+bool HaveSameBaseType(const KZxUnitComplex& a, const KZxUnitComplex& b) {
+    // Nearly every unit has one factor, and two of those can be compared without building anything.
+    if (const KZxUnitSimple* x = a.LoneFactor(), *y = b.LoneFactor(); x && y) {
+        const int family = x->BaseRegisteredIndex();
+        return family == y->BaseRegisteredIndex() &&
+               (family == kUnitlessFamily || std::fabs(x->PartialPower() - y->PartialPower()) < kExprTolerance);
+    }
+    return *YlmOwned<KZxUnitComplex>(a.BaseType(nullptr)) == *YlmOwned<KZxUnitComplex>(b.BaseType(nullptr));
+}
+
+bool IsUnitless(const KZxUnitComplex& unit) {
+    if (const KZxUnitSimple* lone = unit.LoneFactor())
+        return lone->BaseRegisteredIndex() == kUnitlessFamily;
+    return HaveSameBaseType(unit, *MakeUnitless(nullptr));
+}
+
+void KZxExprTree::StoreUnit(const KZxUnitComplex& unit) {
+    *m_unit = unit;
+    m_unit->SetUnitOverride(false);
+}
+
+// Leaves
+
+Status KZxExprTree::UnitEvaluate(YlmSegment* /*segment*/, KZxUnitComplex& unit, bool /*acceptUnitlessAngles*/) {
+    unit = *m_unit;
+    return kSuccess;
+}
+
+Status KZxExprVariable::UnitEvaluate(YlmSegment* /*segment*/, KZxUnitComplex& unit, bool /*acceptUnitlessAngles*/) {
+    if (UnitOverride())
+        unit = *m_unit;
+    else if (const KZxReal* real = Ylm::Cast<KZxReal>(m_variable); real && real->GetUnitType())
+        unit = *real->GetUnitType();
+    return kSuccess;
+}
+
+// Operators
+
+Status KZxExprUnaryMinusOp::UnitEvaluate(YlmSegment* segment, KZxUnitComplex& unit, bool acceptUnitlessAngles) {
+    KZxUnitComplex operand;
+    if (const Status status = Left()->UnitEvaluate(segment, operand, acceptUnitlessAngles); status != kSuccess)
+        return status;
+    unit = operand;
+    StoreUnit(operand);
+    return kSuccess;
+}
+
+Status KZxExprParenOp::UnitEvaluate(YlmSegment* segment, KZxUnitComplex& unit, bool acceptUnitlessAngles) {
+    KZxUnitComplex operand;
+    if (const Status status = Left()->UnitEvaluate(segment, operand, acceptUnitlessAngles); status != kSuccess)
+        return status;
+    unit = UnitOverride() ? *m_unit : operand;
+    if (!UnitOverride())
+        StoreUnit(operand);
+    return kSuccess;
+}
+
+Status KZxExprBinaryOp::UnitEvaluate(YlmSegment* segment, KZxUnitComplex& unit, bool acceptUnitlessAngles) {
+    KZxUnitComplex left;
+    KZxUnitComplex right;
+    Status status = Left()->UnitEvaluate(segment, left, acceptUnitlessAngles);
+    if (status == kSuccess)
+        status = Right()->UnitEvaluate(segment, right, acceptUnitlessAngles);
+    return status == kSuccess ? CombineUnits(left, right, unit) : status;
+}
+
+Status KZxExprBinaryOp::CombineUnits(KZxUnitComplex& left, KZxUnitComplex& right, KZxUnitComplex& unit) {
+    switch (GetOperation()) {
+    case Operation::kAdd:
+    case Operation::kSubtract:
+    case Operation::kModulo:
+        if (!HaveSameBaseType(left, right))
+            return kIncompatible;
+        unit = left;
+        break;
+    case Operation::kDivide:
+        right.Invert();
+        [[fallthrough]];
+    case Operation::kMultiply:
+        unit.Combine(left, right);
+        break;
+    case Operation::kPower:
+        if (RaiseUnit(left, *Right(), right) != kSuccess)
+            return kIncompatible;
+        unit = left;
+        break;
+    }
+    StoreUnit(unit);
+    return kSuccess;
+}
+
+// Calls
+
+Status KZxExprVarLenOp::UnitEvaluate(YlmSegment* /*segment*/, KZxUnitComplex& /*unit*/, bool /*acceptUnitlessAngles*/) {
+    return kSuccess;
+}
+
+Status KZxExprExternalFunctionOp::UnitEvaluate(YlmSegment* segment, KZxUnitComplex& unit, bool acceptUnitlessAngles) {
+    return KZxExprVarLenOp::UnitEvaluate(segment, unit, acceptUnitlessAngles);
+}
+
+Status KZxExprFunctionOp::UnitEvaluate(YlmSegment* segment, KZxUnitComplex& unit, bool acceptUnitlessAngles) {
+    using enum KZxFunctionUnits;
+    const KZxFunctionUnits rule = BuiltinFunction(m_functionId).units;
+    if (m_operands.empty() && rule != kNone && rule != kNumber)
+        return kIncompatible;
+
+    switch (rule) {
+    case kNone:
+        return kSuccess;
+    case kOwn:
+        unit = *m_unit;
+        return kSuccess;
+    case kAnyToNumber:
+        if (const Status status = m_operands[0]->UnitEvaluate(segment, unit, acceptUnitlessAngles); status != kSuccess)
+            return status;
+        [[fallthrough]];
+    case kNumber:
+        unit = *MakeUnitless(nullptr);
+        return kSuccess;
+    case kSameAsArgument:
+        return m_operands[0]->UnitEvaluate(segment, unit, acceptUnitlessAngles);
+    case kSquareRoot: {
+        // A mismatch under the root goes unreported: stored equations were accepted that way.
+        KZxUnitComplex square;
+        m_operands[0]->UnitEvaluate(segment, square, acceptUnitlessAngles);
+        square.SetPartialPower(0.5);
+        unit = square;
+        return kSuccess;
+    }
+    case kPower:
+        return UnitOfPowerCall(m_operands, segment, unit, acceptUnitlessAngles);
+    default:
+        return UnitOfCheckedCall(rule, *m_operands[0], segment, unit, acceptUnitlessAngles);
+    }
+}

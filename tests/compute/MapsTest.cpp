@@ -1,0 +1,220 @@
+#include "EngineTest.h"
+
+#include <vexadil/graph/IncrementalMapUpdate.h>
+
+#include <Hqx/Preferences.h>
+#include <Qix/PresentationComputeUtil.h>
+#include <Ylm/Transaction.h>
+
+#include <random>
+#include <set>
+
+namespace {
+
+using Incremental = KZxFragmentIncrementalMapUpdate;
+
+/// Counts how often it is asked for its edges, and throws when told to.
+struct Probe : TestConstraint {
+    using TestConstraint::TestConstraint;
+    void GetDependents(KZxDependencies* dependents) const override {
+        if (++askCount == failsAt)
+            throw std::runtime_error("host");
+        TestConstraint::GetDependents(dependents);
+    }
+    mutable int askCount = 0;
+    int failsAt = 0;
+};
+
+class Maps : public Diamond {
+protected:
+    std::string DependentsOf(const YlmRef<KZxNode>& node) { return NamesOf(KZxNodeUtil::DependentsOf(*node)); }
+    /// Whether the update that follows a change asks the unchanged constraints too.
+    bool IsNextUpdateFull() {
+        const int before = probe->askCount;
+        root->DependencyChange(S, false);
+        root->UpdateMapsAndSolvers();
+        return probe->askCount > before;
+    }
+
+    YlmRef<Probe> probe = Make<Probe>(root);
+};
+
+TEST_F(Maps, AreRebuiltOnlyAfterAReportedChange) {
+    struct Host : YlmImplements<QixPresentationComputeUtil> {
+        using YlmImplements::YlmImplements;
+        void OnBeforeMapUpdate(const YlmRef<KZxFragment>& root) override {
+            ++updates;
+            EXPECT_TRUE(root->UpdateMapsAndSolvers().IsOk()) << "a nested update does nothing";
+        }
+        int updates = 0;
+    } host(Ylm::StaticInterfaceSet());
+
+    EXPECT_EQ(DependentsOf(p), "B A");
+    S->inputs = {p};
+    EXPECT_EQ(DependentsOf(p), "B A");
+    Subfragment(root)->DependencyChange(nullptr, false);
+    EXPECT_EQ(DependentsOf(p), "S B A");
+    EXPECT_EQ(host.updates, 2);
+    EXPECT_EQ(root->GetFlags(), KZxFragment::kSortNeeded);
+}
+
+TEST_F(Maps, AreRebuiltInFullAfterAnException) {
+    root->UpdateMaps();
+    const Incremental scope(root);
+    probe->failsAt = probe->askCount + 1;
+    root->DependencyChange(probe, false);
+    root->DependencyChange(A, false);
+    EXPECT_THROW(root->UpdateMapsAndSolvers(), std::runtime_error);
+    EXPECT_FALSE(YlmTxnMgr::IsTrusting() || root->IsFlagOn(KZxFragment::kUpdateMapsInProgress));
+    EXPECT_EQ(DependentsOf(p), "B A");
+}
+
+TEST_F(Maps, AreMendedOnlyInsideAScopeOnACleanRoot) {
+    {
+        const Incremental tooEarly(root);
+        root->UpdateMaps();
+        EXPECT_TRUE(IsNextUpdateFull());
+    }
+    const Incremental outer(root);
+    { const Incremental inner(root); }
+    EXPECT_EQ(DependentsOf(p), "B A");
+    EXPECT_FALSE(IsNextUpdateFull());
+    EXPECT_EQ(DependentsOf(p), "A B") << "removing pairs reverses the others";
+
+    Ylm::Delete(r);
+    EXPECT_TRUE(IsNextUpdateFull());
+    Step("I", {q}, {}, {}, Subfragment(root));
+    EXPECT_TRUE(IsNextUpdateFull());
+    EXPECT_EQ(DependentsOf(q), "I S");
+    EXPECT_FALSE(IsNextUpdateFull());
+
+    Incremental::DisableIncrementalUpdate(root);
+    EXPECT_TRUE(IsNextUpdateFull());
+}
+
+TEST(IncrementalPreference, OverridesTheScopes) {
+    const struct {
+        std::uint8_t stored;
+        bool outside, inside;
+    } cases[] = {{1, true, true}, {2, false, false}, {3, false, true}};
+    for (const auto& each : cases) {
+        InFreshProcess([&] {
+            const HqxPrefKey key =
+                HqxPref_Reg::OpenKey(HqxUtil::GetSystemKey(), HqxUtil::GetSystemPreferencesKeyString());
+            HqxPref_Reg::Write(key, L"IncrementalMapUpdate", each.stored);
+            KZxFragment fragment;
+            EXPECT_EQ(Incremental::IsActive(&fragment), each.outside);
+            const Incremental scope(&fragment);
+            EXPECT_EQ(Incremental::IsActive(&fragment), each.inside);
+        });
+    }
+}
+
+/// Each constraint sums earlier states into one of its own, and may also wait for an earlier constraint.
+class RandomGraph : public EngineTest, public testing::WithParamInterface<unsigned> {
+protected:
+    using Edges = std::set<std::pair<YlmRefBase, YlmRefBase>>;
+
+    std::size_t Below(std::size_t bound) { return random() % bound; }
+
+    void Rewire(std::size_t i) {
+        KZxNodes& inputs = steps[i]->inputs;
+        inputs = {sources[Below(sources.size())]};
+        for (std::size_t count = i == 0 ? 0 : Below(4); count > 0; --count) {
+            const YlmRef<TestConstraint>& earlier = steps[Below(i)];
+            inputs.push_back(Below(3) == 0 ? YlmRef<KZxNode>(earlier) : earlier->outputs[0]);
+        }
+    }
+
+    void AddStep() {
+        const auto output = State();
+        const auto step = steps.emplace_back(Constraint({}, {output}));
+        Rewire(steps.size() - 1);
+        step->onCompute = [step = step.GetTarget(), output](KZxComputeContext*) {
+            output->value = 1;
+            for (const YlmRef<KZxNode>& input : step->inputs)
+                output->value += Ylm::Cast<TestState>(input) ? Ylm::Cast<TestState>(input)->value : 0;
+            return HqxResult();
+        };
+    }
+
+    void ChangeSomething() {
+        const std::size_t i = Below(steps.size());
+        const std::size_t kind = Below(10);
+        if (kind < 4) {
+            AddStep();
+        } else if (kind < 7) {
+            Rewire(i);
+            root->DependencyChange(steps[i], false);
+            steps[i]->MarkEdited(false);
+        } else if (kind < 9) {
+            const auto& source = sources[Below(sources.size())];
+            source->value = static_cast<double>(Below(100));
+            source->MarkEdited(false);
+        } else if (steps.size() > 1) {
+            for (const auto& step : steps)
+                std::erase(step->inputs, YlmRef<KZxNode>(steps[i]));
+            Ylm::Delete(steps[i]);
+            steps.erase(steps.begin() + i);
+        }
+    }
+
+    Edges MappedEdges() {
+        Edges forward, backward;
+        for (const YlmRef<KZxNode>& node : root->GetNodes()) {
+            for (const YlmRef<KZxNode>& dependent : KZxNodeUtil::DependentsOf(*node))
+                forward.emplace(node, dependent);
+            for (const YlmRef<KZxNode>& dependency : KZxNodeUtil::DependenciesOf(*node))
+                backward.emplace(dependency, node);
+        }
+        EXPECT_EQ(forward, backward);
+        return forward;
+    }
+
+    Edges DeclaredEdges() const {
+        Edges edges;
+        for (const auto& step : steps) {
+            edges.emplace(step, step->outputs[0]);
+            for (const YlmRef<KZxNode>& input : step->inputs)
+                edges.emplace(input, step);
+        }
+        return edges;
+    }
+
+    std::vector<double> Values() const {
+        std::vector<double> values;
+        for (const auto& step : steps)
+            values.push_back(Ylm::Cast<TestState>(step->outputs[0])->value);
+        return values;
+    }
+
+    std::mt19937 random{GetParam()};
+    std::vector<YlmRef<TestState>> sources{State(1), State(2), State(3)};
+    std::vector<YlmRef<TestConstraint>> steps;
+};
+
+TEST_P(RandomGraph, StaysRightThroughIncrementalUpdatesAndMinimumComputes) {
+    AddStep();
+    All();
+    const Incremental scope(root);
+    for (int round = 0; round < 60; ++round) {
+        for (std::size_t changes = 1 + Below(3); changes > 0; --changes)
+            ChangeSomething();
+        ASSERT_EQ(MappedEdges(), DeclaredEdges()) << round;
+
+        KZxNodeSet order;
+        root->GetAllNodesSorted(&order);
+        ASSERT_EQ(order.size(), root->GetNodes().size());
+        for (const auto& [from, to] : DeclaredEdges())
+            ASSERT_LT(order.lookup(Ylm::Cast<KZxNode>(from)), order.lookup(Ylm::Cast<KZxNode>(to)));
+
+        Minimum();
+        const std::vector<double> afterMinimum = Values();
+        All();
+        ASSERT_EQ(Values(), afterMinimum) << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, RandomGraph, testing::Range(1u, 6u));
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "EngineTest.h"
+
+#include <vexadil/compute/TieBreaker.h>
+#include <vexadil/graph/StopNode.h>
+
+#include <Ylm/Transaction.h>
+
+namespace {
+
+using Sorting = Diamond;
+using LargeGraph = EngineTest;
+
+struct LastInFirstOut : KZxTieBreakerFunctionObject {
+    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
+    YlmRef<KZxNode> pop() override {
+        YlmRef<KZxNode> node = nodes.back();
+        nodes.pop_back();
+        return node;
+    }
+    bool empty() override { return nodes.empty(); }
+    KZxNodes nodes;
+};
+
+const Origin kCycle(0xE01300C9, 3559);
+
+TEST_F(Sorting, BreaksTiesFirstInFirstOutOrAsTheHostSays) {
+    EXPECT_EQ(Order(), "p q B A S b a s R r");
+    LastInFirstOut stack;
+    EXPECT_EQ(root->SetTieBreakerFunctionObject(&stack), nullptr);
+    EXPECT_EQ(Order(), "q S s p A a B b R r");
+
+    KZxNodeSet out{s};
+    root->SortNodesComputeOrder({r, p, Make<TestState>(Subfragment(root))}, &out);
+    EXPECT_EQ(NamesOf(out), "s p r");
+}
+
+TEST_F(Sorting, ThrowsForACycleAndRecoversWhenItIsGone) {
+    const auto Z = Step("Z", {r}, {p});
+    EXPECT_EQ(OriginOf(ExceptionOf([&] { All(); })), kCycle);
+    EXPECT_FALSE(YlmTxnMgr::IsTrusting());
+
+    KZxNodes cycle;
+    EXPECT_FALSE(root->FindNodeCycle(q, cycle));
+    EXPECT_TRUE(root->FindNodeCycle(p, cycle));
+    EXPECT_EQ(NamesOf(cycle), "p B b R r Z");
+    KZxNodes starts{s, a, p};
+    cycle.clear();
+    EXPECT_TRUE(root->FindNodesCycles(starts, cycle));
+    EXPECT_EQ(NamesOf(cycle), "a R r Z p A");
+
+    Ylm::Delete(Z);
+    EXPECT_EQ(All(), "B A S R");
+}
+
+TEST_F(Sorting, FindsACycleInASetThatTheRootsMapsDoNotShow) {
+    const auto computeLoop = [&] { root->ComputeSetWithSort({q, S, s, Step("Z", {s}, {q})}, &context); };
+    EXPECT_EQ(OriginOf(ExceptionOf(computeLoop)), kCycle);
+}
+
+TEST_F(Sorting, ReportsNoCycleFromAStopNode) {
+    browser.Show(p);
+    const auto stop = Named("stop", Make<KZxStopNode>(root));
+    Step("Z", {stop}, {p});
+    root->UpdateMapsAndSolvers();
+    KZxNodes cycle;
+    EXPECT_FALSE(root->FindNodeCycle(stop, cycle));
+    EXPECT_TRUE(root->FindFragmentCycles(cycle));
+    EXPECT_EQ(NamesOf(cycle), "p stop Z");
+}
+
+TEST_F(Sorting, SortsASubfragmentAgainAfterItsOwnChanges) {
+    const auto sub = Subfragment(root);
+    Step("I", {}, {}, {}, sub);
+    EXPECT_EQ(LogOf(sub->Compute(&context)), "I");
+    Step("J", {}, {}, {}, sub);
+    EXPECT_EQ(LogOf(sub->ComputeMinimum(&context, nullptr)), "J");
+}
+
+TEST_F(Sorting, KeepsOnlyHiddenSinkersAndTheirHelpersAfterTheCut) {
+    const auto fed = Real("fed"), shared = Real("shared"), below = Real("below");
+    Step("Helper", {r}, {fed});
+    Step("AlsoFeedsVisible", {r}, {shared});
+    browser.Show(Step("Visible", {shared}, {}));
+    Step("Sinker", {fed, shared}, {below})->SetSinkerFlag(false);
+    Step("Below", {below}, {});
+    Step("Unrelated", {r}, {});
+    const auto visibleSinker = Step("VisibleSinker", {r}, {});
+    visibleSinker->SetSinkerFlag(false);
+    browser.Show(visibleSinker);
+    EXPECT_EQ(All(r), "B A S R Helper Sinker Below");
+}
+
+TEST_F(LargeGraph, ComputesALongChainWithoutRecursing) {
+    constexpr int kLength = 50000;
+    int computed = 0;
+    std::vector<YlmRef<KZxReal>> x{Make<KZxReal>(root, 0.0, false)};
+    for (int i = 0; i < kLength; ++i) {
+        x.push_back(Make<KZxReal>(root, 0.0, false));
+        Constraint({x[i]}, {x[i + 1]})->onCompute = [&, i](KZxComputeContext*) {
+            x[i + 1]->SetValue(x[i]->GetValue() + 1);
+            ++computed;
+            return HqxResult();
+        };
+    }
+    All();
+    x[0]->EditValue(7, true);
+    Minimum();
+    EXPECT_EQ(x[kLength]->GetValue(), 50007);
+
+    computed = 0;
+    x[kLength - 10]->EditValue(0, true);
+    Minimum();
+    EXPECT_EQ(computed, 10);
+    EXPECT_EQ(x[kLength]->GetValue(), 10);
+
+    Constraint({x[kLength]}, {x[kLength / 2]});
+    EXPECT_EQ(OriginOf(ExceptionOf([&] { All(); })), kCycle);
+}
+
+TEST_F(LargeGraph, TrimsALadderOfDiamondsInLinearTime) {
+    const YlmRef<KZxNode> first = State();
+    YlmRef<KZxNode> top = first;
+    for (int i = 0; i < 10000; ++i) {
+        const auto bottom = State();
+        Constraint({top}, {bottom});
+        Constraint({top}, {bottom});
+        top = bottom;
+    }
+    Step("Last", {top}, {});
+    Step("Sinker", {first}, {})->SetSinkerFlag(false);
+    EXPECT_EQ(All(first), "Sinker");
+}
+
+} // namespace

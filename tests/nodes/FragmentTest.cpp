@@ -1,0 +1,199 @@
+#include <support/GraphHost.h>
+
+#include <vexadil/graph/NodeIdInterceptor.h>
+#include <vexadil/object/Events.h>
+
+#include <Ojx/FeatureTag.h>
+#include <Qix/DesignUnit.h>
+
+#include <numeric>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+using Fragments = GraphTest;
+
+KZxNodes TreeNodesOf(const YlmRef<KZxFragment>& fragment) {
+    KZxNodes nodes;
+    fragment->GetNodesRecursive(nodes);
+    return nodes;
+}
+
+TEST_F(Fragments, NumberAnnounceAndOwnTheirNodes) {
+    EventLog log(container);
+    log.onEvent = [](const YlmEvent& event) {
+        EXPECT_EQ(dynamic_cast<const KZxNodeEvent&>(event).GetMetaType(), YlmMeta<TestState>::Get());
+    };
+    const KZxNodes states = {State(), State(), State()};
+    EXPECT_THAT(IdsOf(states), ElementsAre(1, 2, 3));
+    EXPECT_EQ(states[1]->GetFlags(), 0x220u);
+    EXPECT_THAT(std::exchange(log.heard, {}), ElementsAre("0<", "0>", "0<", "0>", "0<", "0>"));
+
+    delete states[1].GetTarget();
+    EXPECT_THAT(std::exchange(log.heard, {}), ElementsAre("1<", "1>"));
+    EXPECT_TRUE(states[1].IsTargetDeleted() && root->GetNode(2, false).IsNull());
+    EXPECT_EQ(root->GetFlags(), 0x60u);
+    EXPECT_EQ(root->QueryNextNodeId(), 4u);
+
+    EventLog nodeLog(states[0]);
+    delete container.GetTarget();
+    EXPECT_THAT(log.heard, IsEmpty());
+    EXPECT_THAT(nodeLog.heard, ElementsAre("30<"));
+    EXPECT_EQ(segment->LiveObjectCount(), 0u);
+}
+
+TEST_F(Fragments, RefuseANodeThatIsTakenOrLiesElsewhere) {
+    const YlmRef<KZxFragment> other = Make<KZxFragment>();
+    TestState onStack;
+    other->Add(State());
+    other->Add(&onStack);
+    other->AddNodeWithoutChangingID(nullptr);
+    EXPECT_EQ(TakeAlerts(), std::vector<std::wstring>(3, L"Attempting to add bad node to fragment."));
+    EXPECT_THAT(other->GetNodes(), IsEmpty());
+    EXPECT_EQ(other->GetFlags(), 0u);
+}
+
+TEST_F(Fragments, ATreeSharesItsIdsAndListsItsNodesInPreOrder) {
+    const YlmRef<KZxFragment> first = Subfragment(root), second = Subfragment(root), deep = Subfragment(first);
+    for (const YlmRef<KZxFragment>& fragment : {root, second, root, deep, first})
+        Make<TestState>(fragment);
+    EXPECT_THAT(IdsOf(TreeNodesOf(root)), ElementsAre(1, 3, 5, 4, 2));
+    EXPECT_THAT(IdsOf(TreeNodesOf(first)), ElementsAre(4));
+    EXPECT_TRUE(root->GetNode(2, false).IsNull() && root->GetNode(4, true).IsNull());
+    EXPECT_EQ(root->GetNode(2, true), second->GetNodes().at(0));
+
+    KZxNodes even;
+    root->SearchForNodes([](YlmRef<KZxNode> node) { return node->GetNodeId() % 2 == 0; }, &even, true);
+    EXPECT_THAT(IdsOf(even), ElementsAre(4, 2));
+}
+
+TEST_F(Fragments, ATreeSurvivesLoopsMovesAndLostParents) {
+    const YlmRef<KZxFragment> upper = Subfragment(root), lower = Subfragment(upper);
+    Make<TestState>(lower);
+    lower->AddSubfragment(lower);
+    lower->AddSubfragment(root);
+    root->AddSubfragment(lower);
+    // `upper` is no ancestor any more, but still lists it.
+    lower->AddSubfragment(upper);
+    EXPECT_THAT(lower->GetSubfragments(), IsEmpty());
+    EXPECT_THAT(IdsOf(TreeNodesOf(root)), ElementsAre(1));
+
+    delete lower.GetTarget();
+    EXPECT_THAT(root->GetSubfragments(), ElementsAre(upper));
+    EXPECT_THAT(TreeNodesOf(root), IsEmpty());
+    delete container.GetTarget();
+    EXPECT_TRUE(upper->GetParentFragment().IsNull());
+    EXPECT_EQ(upper->GetRootFragment(), upper);
+}
+
+TEST_F(Fragments, ChangeIdsBySwappingOrByMovingTheCounter) {
+    const YlmRef<TestState> a = State(), b = State();
+    root->ChangeNodeId(a, 2);
+    EXPECT_TRUE(root->GetNode(2, false) == a && root->GetNode(1, false) == b);
+    root->ChangeNodeId(a, 100);
+    root->ChangeNodeId(b, 5);
+    EXPECT_TRUE(root->GetNode(1, false).IsNull() && root->GetNode(2, false).IsNull());
+
+    EXPECT_FALSE(root->ResetNodeId(a, 100) || root->ResetNodeId(a, 5));
+    EXPECT_TRUE(root->ResetNodeId(a, 200));
+    EXPECT_EQ(root->GetNode(200, false), a);
+    EXPECT_EQ(root->QueryNextNodeId(), 101u);
+}
+
+TEST_F(Fragments, OnlyTheRootsLivingInterceptorsSkipIds) {
+    const YlmRef<KZxFragment> sub = Subfragment(root);
+    const KZxFragmentSkipNodeIdInterceptor skipOne(root, 1), skipTwo(root, 2), ignored(sub, 3);
+    { const KZxFragmentSkipNodeIdInterceptor gone(root, 3), copy(skipOne); }
+    EXPECT_EQ(sub->QueryNextNodeId(), 1u);
+    EXPECT_EQ(sub->GetNextNodeId(), 3u);
+}
+
+TEST_F(Fragments, ADesignUnitDrawsIdsFromThePrimaryOne) {
+    struct Units : YlmImplements<QixDesignUnit> {
+        using YlmImplements::YlmImplements;
+        YlmRef<KZxDesignUnit> DesignUnit() override { return YlmRef<KZxDesignUnit>::UpCastFrom(own); }
+        YlmRef<KZxDesignUnit> PrimaryDesignUnit() override { return YlmRef<KZxDesignUnit>::UpCastFrom(primary); }
+        YlmRef<TestContainer> own, primary;
+    } units(database.Interfaces());
+    units.own = container;
+    units.primary = Make<TestContainer>();
+    units.primary->GetFragment()->SetNextNodeId(40);
+    EXPECT_EQ(Make<TestState>(Subfragment(root))->GetNodeId(), 40u);
+    EXPECT_EQ(units.primary->GetFragment()->QueryNextNodeId(), 41u);
+    EXPECT_EQ(Make<TestState>()->GetContainerGuid(), container->GetGuid());
+
+    root->AddSubfragment(units.primary->GetFragment());
+    EXPECT_EQ(root->QueryNextNodeId(), 1u);
+}
+
+TEST_F(Fragments, DropDeadWeightSilentlyAndRememberMarks) {
+    root->MarkLastNode();
+    const KZxNodes states = {State(), State(), State(), State()};
+    KZxNodeSet added;
+    root->GetNodesAddedAfterLastMark(&added);
+    root->GetNodesAddedAfterThisMark(2, &added);
+    EXPECT_THAT(IdsOf(added), ElementsAre(3, 4));
+
+    EventLog log(container);
+    root->RemoveDeadWeight({states[1], nullptr});
+    states[2]->Reset();
+    delete states[2].GetTarget();
+    EXPECT_EQ(root->RemoveNullNodes(), 1u);
+    EXPECT_THAT(IdsOf(root->GetNodes()), ElementsAre(1, 4));
+    EXPECT_TRUE(states[1]->GetFragment().IsNull() && root->GetNode(2, false).IsNull());
+    EXPECT_THAT(log.heard, IsEmpty());
+}
+
+TEST_F(Fragments, FollowATagThroughNestedFragments) {
+    struct Nest : TestState {
+        using TestState::TestState;
+        bool HasNestedFragmentForNaming(YlmRef<KZxFragment>& fragment, bool&, bool) override {
+            fragment = nested;
+            return true;
+        }
+        YlmRef<KZxFragment> nested;
+    };
+    const YlmRef<Nest> nest = Make<Nest>(root);
+    const YlmRef<TestState> plain = State();
+    EXPECT_TRUE(root->GetNode({1, 1}).IsNull());
+    nest->nested = Make<KZxFragment>();
+    const YlmRef<TestState> inner = Make<TestState>(nest->nested);
+
+    EXPECT_EQ(Subfragment(root)->GetNode({2, 1, 1}), inner);
+    EXPECT_EQ(root->GetNode({2, 2}), plain);
+    EXPECT_EQ(root->GetLeafFragment({1}, true, false), nest->nested);
+    EXPECT_TRUE(root->GetNode({9, 1}).IsNull() && root->GetNode({}).IsNull());
+}
+
+TEST_F(Fragments, HoldAHundredThousandNodes) {
+    constexpr std::uint32_t kCount = 100000;
+    for (std::uint32_t id = 1; id <= kCount; ++id)
+        State();
+    for (std::uint32_t id = 1; id <= kCount; ++id)
+        ASSERT_EQ(root->GetNode(id, false), root->GetNodes()[id - 1]);
+    for (std::uint32_t id = kCount; id > kCount / 2; --id)
+        delete root->GetNode(id, false).GetTarget();
+
+    std::vector<std::uint32_t> expected(kCount / 2);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(IdsOf(root->GetNodes()), expected);
+    EXPECT_EQ(root->QueryNextNodeId(), kCount + 1);
+}
+
+TEST_F(Fragments, ATreeSharesItsCounters) {
+    const YlmRef<KZxFragment> sub = Subfragment(root);
+    const HqxGUID guid = GuidFromName("Holes");
+    EXPECT_EQ(root->GetCounter(guid), 1u);
+    EXPECT_EQ(sub->GetCounter(guid), 2u);
+    EXPECT_EQ(root->GetCurrentCounterNumber(guid), 3u);
+    EXPECT_EQ(root->DefaultVariableName(), L"KZxVar0");
+    EXPECT_EQ(sub->DefaultVariableName(), L"KZxVar1");
+    EXPECT_EQ(sub->GetEquationName(), L"e0");
+    sub->ResetNextDimensionNumber(INT32_MAX);
+    EXPECT_EQ(root->GetDimensionName(), L"d2147483647");
+    EXPECT_EQ(root->GetNextDimensionNumber(), INT32_MIN);
+}
+
+} // namespace
