@@ -27,6 +27,10 @@ private:
 /// Builds equations. Angles are in radians, `out` may be one of the operands, and a failure leaves it as it was.
 namespace WuxEquationCurve {
 
+/// The variable of a parametric curve is a plain number; that of an explicit one is its other coordinate.
+enum EquationType : std::int32_t { kParametric = 0, kExplicit = 1 };
+enum CoordinateSystem : std::int32_t { kCartesian = 0, kSpherical = 1, kCylindrical = 2 };
+
 VEXADIL_PLATFORM_API HqxResult MakeConstant(double value, Wuxequation& out);
 VEXADIL_PLATFORM_API HqxResult MakeEquationVar(Wuxequation& out);
 

@@ -97,11 +97,11 @@ TEST_F(Parser, PrintsWhatItParsedAndFollowsARename) {
 }
 
 TEST_F(Parser, AsksTheHostForNamesAndHonoursExcludedFunctions) {
-    KZxExternalVariableLookupFunctionCtx lookup{
-        [](void* real, const std::wstring& name) {
-            return YlmRef<KZxReal>(name == L"s" ? static_cast<KZxReal*>(real) : nullptr);
-        },
-        w.GetTarget()};
+    KZxExternalVariableLookupFunctionCtx lookup{[](void* real, const std::wstring& name) {
+                                                    return YlmRef<KZxReal>(name == L"s" ? static_cast<KZxReal*>(real)
+                                                                                        : nullptr);
+                                                },
+                                                w.GetTarget()};
     context.SetLookupFnCtx(&lookup);
     // Directly after a number the unit wins, after an operator the parameter.
     EXPECT_EQ(Printed(*Parse(L"2 s * s", L"mm s").tree), L"2.000 s * w");
@@ -116,7 +116,7 @@ TEST_F(Parser, MultipliesUnitsAndKeepsCompositesForDisplay) {
     // clang-format off
     const struct { const wchar_t *text, *shown, *expanded; } cases[] = {
         {L"kg m/s^2", L"kg m/s^2", L"kg m/s^2"}, {L"(m/s)/s", L"m/s^2", L"m/s^2"},
-        {L"m N", L"m N", L"kg m^2/s^2"}, {L"s/N", L"s/N", L"s^3/( kg m )"},
+        {L"m N", L"N m", L"kg m^2/s^2"}, {L"s/N", L"s/N", L"s^3/( kg m )"},
     };
     // clang-format on
     for (const auto& [text, shown, expanded] : cases) {
@@ -144,7 +144,8 @@ TEST_F(Parser, ReadsASingleNumberOrALeadingName) {
     for (const auto& [text, value, span] : cases) {
         KZxExprTree* tree = nullptr;
         KZxParserResult result;
-        EXPECT_EQ(KZxUnitEquationParser::ParseSimpleExpression(text, tree, UnitOf(L"mm").get(), result, segment), value != 0);
+        EXPECT_EQ(KZxUnitEquationParser::ParseSimpleExpression(text, tree, UnitOf(L"mm").get(), result, segment),
+                  value != 0);
         EXPECT_NEAR(tree ? Ylm::Cast<KZxExprNumeric>(tree)->GetCoreValue() : 0, value, 1e-12) << text;
         EXPECT_EQ(Span(result.StartBadChar(), result.EndBadChar()), span) << text;
     }

@@ -14,7 +14,8 @@ std::string ChainOf(const std::wstring& text) {
     const KZxExprTokenLifetime chain(KZxUnitEquationParser::Tokenizer(text));
     std::string listing;
     for (const KZxExprToken* token = chain.Head()->next; token; token = token->next)
-        listing += std::to_string(token->Type()) + ':' + std::to_string(token->start) + '-' + std::to_string(token->end) + ' ';
+        listing +=
+            std::to_string(token->Type()) + ':' + std::to_string(token->start) + '-' + std::to_string(token->end) + ' ';
     return listing;
 }
 
@@ -57,7 +58,8 @@ TEST(Tokenizer, ReadsEveryFormOfNumber) {
         const KZxExprToken& number = *chain.Head()->next;
         ASSERT_EQ(number.Type(), KZxExprToken::Number);
         EXPECT_DOUBLE_EQ(number.GetValue(), value);
-        EXPECT_EQ(std::tuple(number.precision, number.valueFormat, number.text.size()), std::tuple(precision, format, length));
+        EXPECT_EQ(std::tuple(number.precision, number.valueFormat, number.text.size()),
+                  std::tuple(precision, format, length));
         EXPECT_EQ(number.next->start == number.end ? number.next->text : L"", unit);
     }
 }

@@ -6,9 +6,11 @@
 #include <vexadil/graph/Fragment.h>
 #include <vexadil/parser/EquationParser.h>
 #include <vexadil/parser/Token.h>
+#include <vexadil/units/Catalogue.h>
 #include <vexadil/units/UnitComplex.h>
 #include <vexadil/units/UnitContext.h>
 #include <vexadil/units/UnitManager.h>
+#include <vexadil/units/UnitSystem.h>
 #include <vexadil/values/Real.h>
 
 /// A document in millimetres and degrees, whose units and trees are written as text.
@@ -21,6 +23,8 @@ protected:
         Span span;
         YlmOwned<KZxExprTree> tree;
     };
+
+    EquationTest() { context.CurrentUnitSystem()->ReplaceUnit(Make<KZxUnitMeter>(0.001)); }
 
     YlmOwned<KZxUnitComplex> UnitOf(const std::wstring& text) {
         KZxUnitComplex* unit = nullptr;

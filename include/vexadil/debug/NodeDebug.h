@@ -3,6 +3,7 @@
 // Describe a graph for a developer. They append UTF-8 to `out`, and change nothing but that they may bring the
 // fragment's maps up to date.
 
+#include <vexadil/Export.h>
 #include <vexadil/object/Collections.h>
 
 #include <string>

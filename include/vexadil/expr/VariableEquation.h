@@ -19,8 +19,8 @@ struct KZxVariableEquationExpressionModificationFnData {
     bool isFirstPass = true; ///< False while the arguments of functions are being rewritten.
 };
 
-/// One coordinate of a curve, as a function of the curve's variable. It owns its tree, its unit and that variable, which
-/// is a real outside any fragment.
+/// One coordinate of a curve, as a function of the curve's variable. It owns its tree, its unit and that variable,
+/// which is a real outside any fragment.
 class VEXADIL_API KZxVariableEquation : public KZxState {
     YLM_DECLARE_CLASS(KZxVariableEquation, KZxState)
 
@@ -65,7 +65,7 @@ class VEXADIL_API KZxVariableEquation : public KZxState {
     /// The curve variable hides a parameter of its name.
     static YlmRef<KZxReal> VariableEquationLookupFn(void* data, const std::wstring& name);
     /// Writes out the unit factors that give a tree the expected unit, or leaves the tree as it is.
-    static void VariableEquationExpressionModificationFn(KZxExprTree*& tree, void* data, KZxUnitComplex* expected);
+    static void VariableEquationExpressionModificationFn(KZxExprTree*& tree, void* data, KZxUnitComplex& expected);
 
     /// In internal units. A failure leaves `value` untouched.
     HqxResult CoreEvaluate(double t, double& value);

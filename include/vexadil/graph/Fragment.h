@@ -286,6 +286,12 @@ class VEXADIL_API KZxFragment : public KZxObject {
     std::int32_t GetImmediateKindOfSuccessors(YlmRef<KZxNode> node, YlmMetaType* type, KZxNodeSet* out,
                                               KZxEdgeFilter filter, bool update);
 
+    // Debugging
+
+    void Dump_Name(std::vector<std::wstring>& names) override;
+    void Dump_Children(ChildrenType type, std::wstring& label, std::vector<IDumpObj*>& children) override;
+    void Dump_Attributes(YlmDumpAttrs& attributes) override;
+
     // Persistence
 
     /// The migration queue of old fragments, and the two repairs that it feeds.

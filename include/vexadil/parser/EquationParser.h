@@ -3,9 +3,16 @@
 #include <vexadil/Export.h>
 #include <vexadil/units/DisplaySettings.h>
 
-#include <Ylm/MetaType.h>
+#include <Ylm/Ref.h>
 
 #include <string>
+
+class KZxExprToken;
+class KZxExprTree;
+class KZxFragment;
+class KZxParserResult;
+class KZxUnitComplex;
+class KZxUnitContext;
 
 /// Its static operations turn text into expressions and numbers into text. An object holds the display settings of one
 /// document.
@@ -43,6 +50,27 @@ class VEXADIL_API KZxUnitEquationParser : public YlmIDed {
     /// A unit context copies them when it is made.
     KZxUnitDisplaySettings& DisplaySettings() { return m_settings; }
 
+    // Each answers 1 for success and 0 for bad text, whose span is then in `result`. See docs/expressions.md.
+
+    /// Names are looked up in the fragment, which may be null; the tree lies in its segment. Numbers without a unit
+    /// get `expectedUnit`, or the one that their place calls for. A wrong unit is no failure: the caller checks that.
+    /// The caller owns `tree`, which may be a partial one after a failure. `allowNewName` accepts a leading "name =".
+    static int ParseExpression(const YlmRef<KZxFragment>& fragment, const std::wstring& text, KZxExprTree*& tree,
+                               KZxUnitComplex* expectedUnit, KZxParserResult& result, const KZxUnitContext& context,
+                               bool allowNewName);
+    /// Only looks for a leading "name =" with a name that is no word of the language.
+    static int ParseNewNameInExpression(const YlmRef<KZxFragment>& fragment, const std::wstring& text,
+                                        std::wstring& name, const KZxUnitContext& context);
+    /// One number, perhaps negative or a plain fraction, in `unit` unless it is followed by its own.
+    static int ParseSimpleExpression(const std::wstring& text, KZxExprTree*& tree, KZxUnitComplex* unit,
+                                     KZxParserResult& result, YlmSegment* segment);
+    /// Multiplies into `unit`, which is made when it is null. It is the caller's, also after a failure.
+    static int ParseUnit(YlmSegment* segment, const std::wstring& text, KZxUnitComplex*& unit, KZxParserResult& result,
+                         const KZxUnitContext& context);
+
+    /// A new chain, the caller's, from a `Begin` token to an `End` or an `Error` token.
+    static KZxExprToken* Tokenizer(const std::wstring& text);
+
     /// The texts are loaded once, in the current language, and stay where they are.
     static const std::wstring& StringCache(StringCacheEnum code);
 
@@ -60,6 +88,8 @@ class VEXADIL_API KZxUnitEquationParser : public YlmIDed {
 
 private:
     static void FillStringCache();
+
+    static bool m_bReparsing; ///< While the printed form of a curve equation is being parsed.
 
     KZxUnitDisplaySettings m_settings;
 };

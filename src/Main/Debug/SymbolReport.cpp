@@ -110,7 +110,8 @@ Tally TallyOf(const std::string& className, const Methods& methods) {
         ++(isMeta ? tally.metaMethods : tally.methods);
         (isMeta ? tally.importedMeta : tally.imported) += use.isImported;
     }
-    tally.percent = static_cast<int>((tally.imported + tally.importedMeta) / static_cast<double>(methods.size()) * 100.0);
+    tally.percent =
+        static_cast<int>((tally.imported + tally.importedMeta) / static_cast<double>(methods.size()) * 100.0);
     return tally;
 }
 

@@ -27,6 +27,7 @@
 #include <Units/Catalogue/UnitKind.h>
 #include <Units/Names/Languages.h>
 #include <Units/Parser/StringCache.h>
+#include <Units/Parser/Tokenizers.h>
 #include <YlmMeta/LeakedUnits.h>
 #include <YlmMeta/ValueMigrators.h>
 
@@ -36,6 +37,7 @@
 #include <vexadil/expr/ExprLeaves.h>
 #include <vexadil/expr/ExprOperators.h>
 #include <vexadil/expr/ExprTerm.h>
+#include <vexadil/expr/VariableEquation.h>
 #include <vexadil/parser/EquationParser.h>
 #include <vexadil/units/UnitComplex.h>
 #include <vexadil/units/UnitManager.h>
@@ -112,6 +114,7 @@ const MetaTypes<KZxFlagsValueAttribute, KZxBvxAttributeCollector, KZxParamCacheU
 const MetaTypes<KZxStyleOverride, KZxStyleOverrideTemplate> styleTypes;
 
 // Variable equations
+const MetaTypes<KZxVariableEquation, KZxVariableEquationConstraint> variableEquationTypes;
 
 // Solvers
 const MetaTypes<KZxSolver> solverTypes;
@@ -158,6 +161,7 @@ const MetaTypes<KZxUnitSystem, KZxUnitSystemManager, KZxUnitSystemCGS, KZxUnitSy
 // The unit catalogue and the parser's caches
 KZxProcessWide<KZxUnitCatalogue> unitCatalogue;
 KZxProcessWide<KZxParserStringCache> parserStrings;
+KZxTokenizers tokenizers;
 KZxProcessWide<KZxUnitLanguages> unitLanguages;
 
 } // namespace

@@ -89,7 +89,8 @@ private:
             const KZxDimension dimension(*term, m_data.context->TransientSegment(), true);
             if (dimension.IsEmpty())
                 return nullptr;
-            if (dimension.AgreesWith(wanted) || dimension.AgreesWith(m_plain) || !dimension.BaseType().CheckUnits(allowed))
+            if (dimension.AgreesWith(wanted) || dimension.AgreesWith(m_plain) ||
+                !dimension.BaseType().CheckUnits(allowed))
                 continue;
             for (KZxExprTree* call : CallsIn(*term, m_givingAngles, false)) {
                 DivideByUnitFactor(clone, call, *m_angle);
@@ -122,7 +123,8 @@ private:
     }
 
     void DivideByUnitFactor(Tree& root, KZxExprTree* node, const KZxUnitComplex& unit) {
-        Wrap(root, node, [&] { return New<KZxExprParenOp>(nullptr, New<KZxExprDivOp>(nullptr, node, UnitFactor(unit))); });
+        Wrap(root, node,
+             [&] { return New<KZxExprParenOp>(nullptr, New<KZxExprDivOp>(nullptr, node, UnitFactor(unit))); });
     }
 
     /// Puts what `makeAround` builds around a node of the tree in that node's place.
@@ -168,11 +170,11 @@ private:
 } // namespace
 
 void KZxVariableEquation::VariableEquationExpressionModificationFn(KZxExprTree*& tree, void* data,
-                                                                   KZxUnitComplex* expected) {
+                                                                   KZxUnitComplex& expected) {
     auto& modification = *static_cast<KZxVariableEquationExpressionModificationFnData*>(data);
     const YlmRef<KZxUnitSystem> system = modification.context->CurrentUnitSystem();
     if (!system.HasTarget())
         return;
-    if (Tree rewritten = Normaliser(modification, *system).NormalizeTerms(*tree, *expected))
+    if (Tree rewritten = Normaliser(modification, *system).NormalizeTerms(*tree, expected))
         delete std::exchange(tree, rewritten.release());
 }

@@ -94,7 +94,8 @@ YlmOwned<KZxExprTree> ParseCoordinate(const std::wstring& text, bool isLength, c
         return nullptr;
     KZxExprTree* parsed = nullptr;
     KZxParserResult result;
-    const int status = KZxUnitEquationParser::ParseExpression(fragment, text, parsed, expected.get(), result, context, true);
+    const int status =
+        KZxUnitEquationParser::ParseExpression(fragment, text, parsed, expected.get(), result, context, true);
     YlmOwned<KZxExprTree> tree(parsed);
     // The unit factors that were written out have made it deeper than the parser saw it.
     return status != 0 && tree && DepthOf(*tree) <= KZxExprTree::kMaxDepth ? std::move(tree) : nullptr;

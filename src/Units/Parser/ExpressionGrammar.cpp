@@ -154,13 +154,13 @@ Grammar::Subtree Grammar::ParseName(Token* name, const KZxUnitComplex& defaultUn
         m_last = name;
         return {std::move(variable)};
     }
-    int argumentCount = 1;
+    std::uint32_t argumentCount = 1;
     if (YlmOwned<KZxExprFunctionOp> call = ResolveFunction(name, defaultUnit, argumentCount))
         return ParseCall(name, std::move(call), argumentCount, defaultUnit);
     return ParseConstant(name);
 }
 
-Grammar::Subtree Grammar::ParseCall(Token* name, YlmOwned<KZxExprFunctionOp> call, int argumentCount,
+Grammar::Subtree Grammar::ParseCall(Token* name, YlmOwned<KZxExprFunctionOp> call, std::uint32_t argumentCount,
                                     const KZxUnitComplex& defaultUnit) {
     const HqxScopedValue nested(m_nesting, m_nesting + 1);
     Token* lead = name->next;
@@ -183,7 +183,7 @@ Grammar::Subtree Grammar::ParseCall(Token* name, YlmOwned<KZxExprFunctionOp> cal
         lead = m_last->next;
     } while (!m_hasFailed && lead->type == Token::Separator);
 
-    if (m_hasFailed || parsed != argumentCount || !FitsAbove(depth, name))
+    if (m_hasFailed || std::cmp_not_equal(parsed, argumentCount) || !FitsAbove(depth, name))
         return {};
     // Unlike a parenthesis, a call may be left open.
     if (m_last->next->type == Token::CloseParen)
@@ -233,7 +233,7 @@ Tree Grammar::ResolveVariable(Token* token) {
 }
 
 YlmOwned<KZxExprFunctionOp> Grammar::ResolveFunction(Token* token, const KZxUnitComplex& defaultUnit,
-                                                     int& argumentCount) {
+                                                     std::uint32_t& argumentCount) {
     KZxExprFunctionOp* node = nullptr;
     KZxUnitParserUtil::LookupFunction(token->text, m_segment, &defaultUnit, m_context, node, argumentCount);
     YlmOwned<KZxExprFunctionOp> call(node);

@@ -93,12 +93,14 @@ private:
     Subtree ParseParenthesis(Token* open, const KZxUnitComplex& defaultUnit);
     Subtree ParseNumber(Token* number, const KZxUnitComplex& defaultUnit);
     Subtree ParseName(Token* name, const KZxUnitComplex& defaultUnit);
-    Subtree ParseCall(Token* name, YlmOwned<KZxExprFunctionOp> call, int argumentCount, const KZxUnitComplex& defaultUnit);
+    Subtree ParseCall(Token* name, YlmOwned<KZxExprFunctionOp> call, std::uint32_t argumentCount,
+                      const KZxUnitComplex& defaultUnit);
     Subtree ParseArgument(Token* current, const KZxExprFunctionOp& call, int number, const KZxUnitComplex& defaultUnit);
     Subtree ParseConstant(Token* name);
 
     YlmOwned<KZxExprTree> ResolveVariable(Token* token);
-    YlmOwned<KZxExprFunctionOp> ResolveFunction(Token* token, const KZxUnitComplex& defaultUnit, int& argumentCount);
+    YlmOwned<KZxExprFunctionOp> ResolveFunction(Token* token, const KZxUnitComplex& defaultUnit,
+                                                std::uint32_t& argumentCount);
     YlmOwned<KZxExprTree> ResolveConstant(Token* token, Unit unit);
 
     /// Whether a node may stand above that depth. If not, the parse fails at the token.

@@ -83,7 +83,7 @@ void ReconcileUnits(KZxExprTree*& tree, KZxUnitComplex* expectedUnit, YlmSegment
         return;
     analysis.stripAnglesInTrig = true;
     tree->PostParseAnalysis(analysis);
-    modification->function(tree, modification->data, expectedUnit);
+    modification->function(tree, modification->data, *expectedUnit);
 }
 
 bool IsDecimalNumber(const Token& token) {

@@ -41,7 +41,9 @@ public:
 
     int Position() const { return m_position; }
     int Remaining() const { return static_cast<int>(m_text->size()) - m_position; }
-    wchar_t Peek(int ahead = 0) const { return m_position >= 0 && ahead < Remaining() ? (*m_text)[m_position + ahead] : 0; }
+    wchar_t Peek(int ahead = 0) const {
+        return m_position >= 0 && ahead < Remaining() ? (*m_text)[m_position + ahead] : 0;
+    }
     bool AtDigit(int ahead = 0) const { return Peek(ahead) >= L'0' && Peek(ahead) <= L'9'; }
     bool AtDecimalMark() const { return Peek() == L'.' || Peek() == L','; }
 
