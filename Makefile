@@ -1,8 +1,9 @@
 # Each target installs what it needs, then hands over to CMake. WERROR=ON turns warnings into errors.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
 SOURCES = $(shell find $(wildcard bench examples fuzz include platform src tests) -name '*.h' -o -name '*.cpp')
 
-.PHONY: example test format check-format lint packages clean
+.PHONY: example test bench fuzz check-install format check-format lint packages clean
 
 example: packages
 	cmake --preset release
@@ -15,6 +16,29 @@ test-%: packages
 	cmake --preset $*
 	cmake --build --preset $* -j $(JOBS)
 	ctest --preset $* -j $(JOBS)
+
+bench: packages
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target vexadil_bench
+	build/release/bench/vexadil_bench $(ARGS)
+
+# The three programs run side by side. What they find is left in build/fuzz/findings.
+fuzz: packages
+	@tools/need-packages clang libclang-rt-dev
+	cmake --preset fuzz
+	cmake --build build/fuzz -j $(JOBS)
+	$(MAKE) -j 3 fuzz-text fuzz-document fuzz-calls
+
+fuzz-%:
+	mkdir -p build/fuzz/corpus/$* build/fuzz/findings
+	build/fuzz/fuzz/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -timeout=25 -malloc_limit_mb=256 -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/findings/$*- $(addprefix -dict=,$(wildcard fuzz/$*.dict)) \
+	    build/fuzz/corpus/$* fuzz/corpus/$*
+
+check-install: packages
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	tools/check-install build/release
 
 format:
 	@tools/need-packages clang-format

@@ -1,0 +1,80 @@
+#include "Check.h"
+
+#include <vexadil/expr/ExprTree.h>
+#include <vexadil/graph/Fragment.h>
+#include <vexadil/parser/EquationParser.h>
+#include <vexadil/parser/Token.h>
+#include <vexadil/units/UnitComplex.h>
+#include <vexadil/units/UnitContext.h>
+#include <vexadil/units/UnitManager.h>
+#include <vexadil/values/Real.h>
+
+#include <cmath>
+
+namespace {
+
+using benchmark::State;
+
+struct Document {
+    Document() {
+        AddReal(L"width", 3.0, L"mm");
+        AddReal(L"height", 2.0, L"mm");
+        AddReal(L"angle", std::asin(0.5), L"deg");
+    }
+
+    YlmOwned<KZxUnitComplex> Unit(const std::wstring& text) {
+        KZxUnitComplex* unit = nullptr;
+        KZxParserResult result;
+        KZxUnitEquationParser::ParseUnit(&segment, text, unit, result, context);
+        return YlmOwned<KZxUnitComplex>(unit);
+    }
+    void AddReal(const std::wstring& name, double value, const std::wstring& unit) {
+        Ylm::New<KZxReal>(&segment, fragment, name, value, Unit(unit).release(), false, nullptr, false, true);
+    }
+    YlmOwned<KZxExprTree> Parse() {
+        KZxExprTree* tree = nullptr;
+        KZxParserResult result;
+        KZxUnitEquationParser::ParseExpression(fragment, equation, tree, millimetre.get(), result, context, false);
+        return YlmOwned<KZxExprTree>(tree);
+    }
+    static bool IsRight(KZxExprTree& tree) {
+        double value = 0.0;
+        return tree.CoreEvaluate(value, nullptr) && std::fabs(value - (6 + 0.5 * 0.35 - 0.5)) < 1e-12;
+    }
+
+    const std::wstring equation = L"2*width + sin(angle)*3.5 - height/4";
+    YlmSegment segment{L"Document"};
+    const KZxUnitContext context{KZxUnitManager::Make(&segment)};
+    const YlmRef<KZxFragment> fragment = Ylm::New<KZxFragment>(&segment);
+    const YlmOwned<KZxUnitComplex> millimetre = Unit(L"mm");
+};
+
+void Parse(State& state) {
+    Document document;
+    for (auto _ : state)
+        document.Parse();
+    Finish(state, Document::IsRight(*document.Parse()));
+}
+
+void Evaluate(State& state) {
+    Document document;
+    const YlmOwned<KZxExprTree> tree = document.Parse();
+    double value = 0.0;
+    for (auto _ : state)
+        tree->CoreEvaluate(value, nullptr);
+    Finish(state, Document::IsRight(*tree));
+}
+
+void ParseUnit(State& state) {
+    Document document;
+    const std::wstring text = L"kg m/s^2";
+    for (auto _ : state)
+        document.Unit(text);
+    Finish(state, *document.Unit(text) == *document.Unit(L"N"));
+}
+
+BENCHMARK(Parse);
+BENCHMARK(Evaluate);
+BENCHMARK(ParseUnit);
+
+} // namespace
