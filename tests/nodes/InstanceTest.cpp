@@ -80,6 +80,18 @@ TEST_F(Instance, LendsTheTemplateNullStatesForEmptySlots) {
     EXPECT_EQ(lastActuals.size(), 3u);
 }
 
+TEST_F(Instance, RestoresTheThisPointerInTheAttributeThatTheContextHoldsAfterwards) {
+    const auto replace = [](KZxComputeContext* running, const KZxStates&) {
+        auto* attribute = running->GetAttribute<KZxComputeContextThisPtrAttribute>();
+        running->AddAttribute(new KZxComputeContextThisPtrAttribute(attribute->GetThisPtr()));
+        delete attribute;
+        return HqxResult();
+    };
+    Make<KZxInstance>(root, Make<KZxPrimitiveTemplate>(+replace, HqxGUID(HqxGUID::kUnique), L"Replace", 0));
+    root->Compute(&context);
+    EXPECT_EQ(context.GetAttribute<KZxComputeContextThisPtrAttribute>()->GetThisPtr(), nullptr);
+}
+
 TEST_F(Instance, KeepsOneSlotForEachArgument) {
     instance->ClearAllStates();
     EXPECT_EQ(instance->SetDefaultState(0), nullptr);

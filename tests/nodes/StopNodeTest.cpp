@@ -58,6 +58,13 @@ TEST_F(StopNode, CollectsWhatHangsOnTheNodesAboveAndBelow) {
     EXPECT_EQ(OutputsOf(*stop), (KZxNodes{lastSinker, state, producer}));
 }
 
+TEST_F(StopNode, MeetsAChildUnderEachParentButDoesNotFollowALoop) {
+    const auto top = Feature(), left = Feature(top), right = Feature(top), child = Feature(left);
+    browser.Show(child, right);
+    GetAttribute<KZxBrowserInfoAttribute>(child)->AddChild(child, false);
+    EXPECT_EQ(InputsOf(*Make<KZxStopNode>(root)), (KZxNodes{top, left, child, right, child}));
+}
+
 TEST_F(StopNode, AsksTheHostAboutSharedNodesBarriersAndLibraryFeatures) {
     struct Host : YlmImplements<QixSketch>,
                   YlmImplements<QixFeatureUtils>,

@@ -1,5 +1,8 @@
 #include "UnitsTest.h"
 
+#include <cmath>
+#include <random>
+
 namespace {
 
 using Algebra = UnitsTest;
@@ -16,6 +19,36 @@ TEST_F(Algebra, InsertsByIndexThenPowerAndBeforeEquals) {
     speed.Invert();
     speed.Combine(Unit(L"kg"), speed);
     EXPECT_EQ(Factors(speed), L"kg s s / m m");
+}
+
+TEST_F(Algebra, CombinesLongListsAsIfFactorByFactor) {
+    std::mt19937 random(1);
+    double serial = 0.0; // As its magnitude, it tells a factor from its equals.
+    const auto unsorted = [&](int count, bool withNaN) {
+        const wchar_t* const words[] = {L"g", L"m", L"s"};
+        const double powers[] = {1.0, 2.0, -0.5, std::nan("")};
+        std::list<KZxUnitSimple*> units;
+        while (count-- > 0) {
+            units.push_back(Simple(words[random() % 3])->Make(++serial, nullptr));
+            units.back()->SetPartialPower(powers[random() % (withNaN ? 4 : 3)]);
+        }
+        return KZxUnitComplex(units, {}, false);
+    };
+    const auto serials = [](const KZxUnitComplex& unit) {
+        std::vector<double> found;
+        for (const auto& factor : unit.Numerator())
+            found.push_back(factor->Magnitude(KZxUnitContext::WithoutDocument()));
+        return found;
+    };
+    for (int count = 0; count < 40; ++count) {
+        KZxUnitComplex combined = unsorted(count % 7, true);
+        KZxUnitComplex oneByOne(combined);
+        const KZxUnitComplex other = unsorted(count, count % 4 == 0);
+        combined.Combine(other);
+        for (const auto& factor : other.Numerator())
+            oneByOne.AddToNumerator(factor->Copy(nullptr));
+        EXPECT_EQ(serials(combined), serials(oneByOne)) << count;
+    }
 }
 
 TEST_F(Algebra, ACopyKeepsTheOrderAndAnAssignmentSorts) {

@@ -32,5 +32,8 @@ class VEXADIL_API KZxStopNode : public KZxDirectedConstraint {
     void Load(YlmStream& stream);
 
 private:
-    void CollectBrowserNode(const YlmRef<KZxNode>& node, KZxDependencies* list, bool isTopLevel) const;
+    /// Appends a top-level node and what hangs on it, in pre-order.
+    void CollectBrowserTree(const YlmRef<KZxNode>& top, KZxDependencies* list) const;
+    /// Appends one node with its companions, and returns the children with which the walk goes on.
+    KZxNodes CollectBrowserNode(const YlmRef<KZxNode>& node, KZxDependencies* list, bool isTopLevel) const;
 };

@@ -134,7 +134,11 @@ HqxResult KZxInstance::Compute(KZxComputeContext* context) {
     auto* thisPointer = context->GetAttribute<KZxComputeContextThisPtrAttribute>();
     if (!thisPointer)
         return ComputeTemplate(context);
-    const HqxScopeExit restore([thisPointer, outer = thisPointer->GetThisPtr()] { thisPointer->SetThisPtr(outer); });
+    const HqxScopeExit restore([context, outer = thisPointer->GetThisPtr()] {
+        // The template's function may have deleted or replaced the attribute.
+        if (auto* current = context->GetAttribute<KZxComputeContextThisPtrAttribute>())
+            current->SetThisPtr(outer);
+    });
     thisPointer->SetThisPtr(this);
     return ComputeTemplate(context);
 }

@@ -13,6 +13,7 @@
 #include <Ylm/Segment.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 KZX_DEFINE_CLASS(KZxStopNode, "8F41FD24-6EAC-11D2-AB2A-080009DCA332", 0, kYlmConcreteClass);
 
@@ -100,31 +101,59 @@ void KZxStopNode::GetDependencies(KZxDependencies* dependencies) const {
             break;
         const auto* constraint = Ylm::Cast<KZxDirectedConstraint>(node);
         if (!constraint || !constraint->IsSinker())
-            CollectBrowserNode(node, dependencies, true);
+            CollectBrowserTree(node, dependencies);
     }
 }
 
 void KZxStopNode::GetDependents(KZxDependencies* dependents) const {
     const KZxNodes nodes = TopLevelNodesOf(GetFragment());
     for (auto node = nodes.rbegin(); node != nodes.rend() && node->GetTarget() != this; ++node)
-        CollectBrowserNode(*node, dependents, true);
+        CollectBrowserTree(*node, dependents);
 }
 
-void KZxStopNode::CollectBrowserNode(const YlmRef<KZxNode>& node, KZxDependencies* list, bool isTopLevel) const {
+void KZxStopNode::CollectBrowserTree(const YlmRef<KZxNode>& top, KZxDependencies* list) const {
+    struct Level {
+        const KZxNode* parent = nullptr;
+        KZxNodes children;
+        std::size_t next = 0;
+    };
+    std::vector<Level> path;
+    // A damaged document may list a node below itself.
+    std::unordered_set<const KZxNode*> onPath;
+    const auto enter = [&](const YlmRef<KZxNode>& node) {
+        KZxNodes children = CollectBrowserNode(node, list, path.empty());
+        if (children.empty())
+            return;
+        onPath.insert(node.GetTarget());
+        path.push_back({node.GetTarget(), std::move(children)});
+    };
+
+    enter(top);
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.children.size()) {
+            onPath.erase(level.parent);
+            path.pop_back();
+            continue;
+        }
+        const YlmRef<KZxNode> child = level.children[level.next++];
+        if (child.HasTarget() && !onPath.contains(child.GetTarget()) && !IsWalkBarrier(child))
+            enter(child);
+    }
+}
+
+KZxNodes KZxStopNode::CollectBrowserNode(const YlmRef<KZxNode>& node, KZxDependencies* list, bool isTopLevel) const {
     if (!node.HasTarget() || (node->IsShared() && !isTopLevel && !GoesWithItsParent(node, *list)))
-        return;
+        return {};
     list->emplace_back(node);
     if (const KZxState* state = Ylm::Cast<KZxState>(node))
         AppendProducer(*state, *this, *list);
     AppendClientFeatureCompanion(node, *list);
     if (KZxBrowserUtil::IsBodyFolderNode(node))
-        return;
+        return {};
     AppendLibraryFeatureNodes(node, *list);
 
     KZxNodes children;
     KZxBrowserUtil::GetBrowserChildren(node, children);
-    for (const YlmRef<KZxNode>& child : children) {
-        if (child.HasTarget() && !IsWalkBarrier(child))
-            CollectBrowserNode(child, list, false);
-    }
+    return children;
 }

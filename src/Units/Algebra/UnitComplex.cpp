@@ -7,27 +7,86 @@
 #include <Hqx/Util.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory_resource>
 
 namespace {
 
 using Factors = KZxUnitComplex::Factors;
 
+/// What orders factors: ascending registered index, then descending power.
+struct Rank {
+    explicit Rank(const KZxUnitSimple& unit) : index(unit.RegisteredIndex()), power(unit.PartialPower()) {}
+
+    /// Whether a new factor of this rank goes in front of a listed one.
+    bool GoesBefore(const Rank& listed) const {
+        return index != listed.index ? index < listed.index : power >= listed.power;
+    }
+
+    int index = 0;
+    double power = 1.0;
+};
+
 void InsertInOrder(Factors& factors, KZxUnitSimple* unit) {
     if (!unit)
         return;
-    const int index = unit->RegisteredIndex();
-    const double power = unit->PartialPower();
-    const auto place = std::ranges::find_if(factors, [&](const YlmOwned<KZxUnitSimple>& other) {
-        const int otherIndex = other->RegisteredIndex();
-        return otherIndex > index || (otherIndex == index && power >= other->PartialPower());
-    });
+    const Rank rank(*unit);
+    const auto place = std::ranges::find_if(factors, [&](const auto& other) { return rank.GoesBefore(Rank(*other)); });
     factors.emplace(place, unit);
 }
 
+struct Newcomer {
+    Rank rank;
+    KZxUnitSimple* unit = nullptr;
+};
+
+/// Gives the order that inserting them one by one would, in one pass over the factors, which need not be sorted.
+void MergeInOrder(Factors& factors, std::vector<Newcomer>& newcomers) {
+    // A power that is no number cannot be sorted: its place depends on when it came.
+    if (std::ranges::any_of(newcomers, [](const Newcomer& each) { return std::isnan(each.rank.power); })) {
+        for (const Newcomer& newcomer : newcomers)
+            InsertInOrder(factors, newcomer.unit);
+        return;
+    }
+    const auto precedes = [](const Newcomer& a, const Newcomer& b) { return !b.rank.GoesBefore(a.rank); };
+    std::ranges::reverse(newcomers); // Equals stand newest first.
+    if (!std::ranges::is_sorted(newcomers, precedes))
+        std::ranges::stable_sort(newcomers, precedes);
+
+    Factors merged;
+    merged.reserve(factors.size() + newcomers.size());
+    auto listed = factors.begin();
+    for (const Newcomer& newcomer : newcomers) {
+        while (listed != factors.end() && !newcomer.rank.GoesBefore(Rank(**listed)))
+            merged.push_back(std::move(*listed++));
+        merged.emplace_back(newcomer.unit);
+    }
+    std::move(listed, factors.end(), std::back_inserter(merged));
+    factors.swap(merged);
+}
+
+/// Takes over the unit, if any, that `unitFor` gives for each element of the source.
+template <class Source, class UnitFor>
+void InsertAll(Factors& factors, const Source& source, UnitFor unitFor) {
+    // Most lists are this short, and are inserted faster without a merge's allocations.
+    constexpr std::size_t kFewFactors = 8;
+    if (source.size() <= kFewFactors) {
+        for (const auto& element : source)
+            InsertInOrder(factors, unitFor(element));
+        return;
+    }
+    std::vector<Newcomer> newcomers;
+    newcomers.reserve(source.size());
+    for (const auto& element : source) {
+        if (KZxUnitSimple* unit = unitFor(element))
+            newcomers.push_back({Rank(*unit), unit});
+    }
+    MergeInOrder(factors, newcomers);
+}
+
 void InsertCopies(Factors& factors, const Factors& source, YlmSegment* segment) {
-    for (const auto& unit : source)
-        InsertInOrder(factors, unit->Copy(segment));
+    InsertAll(factors, source, [segment](const auto& unit) { return unit->Copy(segment); });
 }
 
 Factors CopyOf(const Factors& source, YlmSegment* segment) {
@@ -226,13 +285,11 @@ void KZxUnitComplex::AddToDenominator(KZxUnitSimple* unit) {
 }
 
 void KZxUnitComplex::AddToNumerator(const std::list<KZxUnitSimple*>& units) {
-    for (KZxUnitSimple* unit : units)
-        AddToNumerator(unit);
+    InsertAll(m_numerator, units, std::identity());
 }
 
 void KZxUnitComplex::AddToDenominator(const std::list<KZxUnitSimple*>& units) {
-    for (KZxUnitSimple* unit : units)
-        AddToDenominator(unit);
+    InsertAll(m_denominator, units, std::identity());
 }
 
 void KZxUnitComplex::SetDisplayOverride(KZxUnitComplex* displayOverride) {

@@ -21,10 +21,19 @@ KZxUnitComplex* MapFactors(const KZxUnitComplex& source, YlmSegment* segment, bo
     };
     auto* mapped = Ylm::New<KZxUnitComplex>(segment);
     mapped->SetUnitOverride(unitOverride);
-    for (const auto& unit : source.Numerator())
-        mapped->AddToNumerator(map(*unit));
-    for (const auto& unit : source.Denominator())
-        mapped->AddToDenominator(map(*unit));
+    if (const KZxUnitSimple* lone = source.LoneFactor()) {
+        mapped->AddToNumerator(map(*lone));
+        return mapped;
+    }
+    // A whole list at once, since inserting a long one factor by factor takes quadratic time.
+    const auto mapAll = [&](const KZxUnitComplex::Factors& factors) {
+        std::list<KZxUnitSimple*> counterparts;
+        for (const auto& unit : factors)
+            counterparts.push_back(map(*unit));
+        return counterparts;
+    };
+    mapped->AddToNumerator(mapAll(source.Numerator()));
+    mapped->AddToDenominator(mapAll(source.Denominator()));
     return mapped;
 }
 

@@ -101,6 +101,7 @@ bool KZxUnitParserUtil::IsValidConstantStr(const std::wstring& text) {
     return FindInLanguageTables(kConstantNames, text) != nullptr;
 }
 
+// External functions are only found through a document's unit manager, and there is none to ask here.
 bool KZxUnitParserUtil::IsValidFunctionStr(const std::wstring& text) {
     return FindInLanguageTables(kFunctionNames, text) != nullptr;
 }
