@@ -54,6 +54,11 @@ public:
     YlmOwned<T> ClonePtr(const YlmOwned<T>& child) {
         return YlmOwned<T>(static_cast<T*>(CloneChild(child.Ref().GetTarget())));
     }
+    /// The same for a child that its holders may share. They then share the copy.
+    template <class T>
+    T* ClonePtr(const T* child) {
+        return static_cast<T*>(CloneChild(child));
+    }
 
 private:
     YlmRefBase Mapping(const YlmRefBase& source) const;

@@ -11,6 +11,16 @@ class YlmDatabase;
 class YlmLoader;
 class YlmMigrationQueues;
 
+/// Speaks for a segment that the host loads in stages or on demand.
+class VEXADIL_PLATFORM_API YlmLoadingAgent {
+public:
+    static constexpr std::uint32_t kLoaded = 0x20;
+
+    virtual ~YlmLoadingAgent() = default;
+    /// Not 0 when the segment has reached that state.
+    virtual std::uint32_t QueryState(std::uint32_t state) const = 0;
+};
+
 /// Owns objects, and is the unit of saving and loading.
 class VEXADIL_PLATFORM_API YlmSegment {
 public:
@@ -62,6 +72,10 @@ public:
     /// True during `Clear`, when there is no point in keeping the other objects' lists in order.
     bool IsClosing() const { return m_isClosing; }
 
+    /// Null unless the host has given the segment one.
+    YlmLoadingAgent* GetLoadingAgent() const { return m_loadingAgent.get(); }
+    void SetLoadingAgent(std::unique_ptr<YlmLoadingAgent> agent) { m_loadingAgent = std::move(agent); }
+
     /// Null unless the segment is being loaded.
     YlmMigrationQueues* MigrationQueues() const { return m_migrationQueues; }
     /// The open segment with that GUID, by preference one of `database`; or null.
@@ -89,6 +103,7 @@ private:
     bool m_isTransacting = false;
     bool m_isClosing = false;
     YlmMigrationQueues* m_migrationQueues = nullptr;
+    std::unique_ptr<YlmLoadingAgent> m_loadingAgent;
 };
 
 /// One document: its segments and the host interfaces that serve it.

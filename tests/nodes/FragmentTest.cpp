@@ -1,10 +1,10 @@
 #include <support/GraphHost.h>
 
+#include <vexadil/templates/DesignUnit.h>
 #include <vexadil/graph/NodeIdInterceptor.h>
 #include <vexadil/object/Events.h>
 
 #include <Ojx/FeatureTag.h>
-#include <Qix/DesignUnit.h>
 
 #include <numeric>
 
@@ -111,20 +111,16 @@ TEST_F(Fragments, OnlyTheRootsLivingInterceptorsSkipIds) {
 }
 
 TEST_F(Fragments, ADesignUnitDrawsIdsFromThePrimaryOne) {
-    struct Units : YlmImplements<QixDesignUnit> {
-        using YlmImplements::YlmImplements;
-        YlmRef<KZxDesignUnit> DesignUnit() override { return YlmRef<KZxDesignUnit>::UpCastFrom(own); }
-        YlmRef<KZxDesignUnit> PrimaryDesignUnit() override { return YlmRef<KZxDesignUnit>::UpCastFrom(primary); }
-        YlmRef<TestContainer> own, primary;
-    } units(database.Interfaces());
-    units.own = container;
-    units.primary = Make<TestContainer>();
-    units.primary->GetFragment()->SetNextNodeId(40);
+    const auto own = Make<KZxDesignUnit>(GuidFromName("own"), L"Own", container->DisconnectFragment());
+    const auto primary = Make<KZxDesignUnit>(GuidFromName("primary"), L"Primary", nullptr);
+    KZxQixDesignUnit units(primary);
+    units.ResetDesignUnit(own);
+    primary->GetFragment()->SetNextNodeId(40);
     EXPECT_EQ(Make<TestState>(Subfragment(root))->GetNodeId(), 40u);
-    EXPECT_EQ(units.primary->GetFragment()->QueryNextNodeId(), 41u);
-    EXPECT_EQ(Make<TestState>()->GetContainerGuid(), container->GetGuid());
+    EXPECT_EQ(primary->GetFragment()->QueryNextNodeId(), 41u);
+    EXPECT_EQ(Make<TestState>()->GetContainerGuid(), own->GetGuid());
 
-    root->AddSubfragment(units.primary->GetFragment());
+    root->AddSubfragment(primary->GetFragment());
     EXPECT_EQ(root->QueryNextNodeId(), 1u);
 }
 

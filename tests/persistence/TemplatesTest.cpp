@@ -19,19 +19,6 @@ struct StoredGroup : KZxGroup {
 };
 REGISTER_TEST_CLASS(StoredGroup);
 
-/// Loading an instance asks the provider about its template.
-struct Provider : YlmTemplateInfoProvider {
-    const HqxGUID* GetGuid(const YlmRef<KZxTemplate>& target) const override { return &target->GetGuid(); }
-    Kind GetKind(const YlmRef<KZxTemplate>&) const override { return kOther; }
-    YlmTemplateInfo* GetInfo(const YlmRef<KZxTemplate>& target) const override { return target->GetInfo(); }
-    void SetInfo(const YlmRef<KZxTemplate>& target, YlmTemplateInfo* info) const override { target->SetInfo(info); }
-    void Delete(const YlmRef<KZxTemplate>& target) const override { Ylm::Delete(target); }
-    bool IsTemplate(const YlmVMeta& object) const override { return Ylm::Cast<KZxTemplate>(&object) != nullptr; }
-    YlmRefBase ContainerOfUser(YlmVMeta& user) const override {
-        return Ylm::Cast<KZxNode>(&user)->GetFragment()->GetContainer();
-    }
-};
-
 const HqxGUID kOther = GuidFromName("other");
 
 class StoredTemplates : public GraphTest {
@@ -69,7 +56,6 @@ protected:
         return options;
     }
 
-    Provider provider;
     YlmRef<TestState> formal = State();
     YlmRef<KZxTemplateArg> argument =
         Make<KZxTemplateArg>(YlmMeta<TestState>::Get(), Vexadil::kReturnedArg, formal, Make<TestState>(nullptr, 1.5));
@@ -102,10 +88,7 @@ TEST_F(StoredTemplates, ComeBackFromAStream) {
 }
 
 TEST_F(StoredTemplates, ThatAreEmbeddedRegisterThemselvesWhenLoaded) {
-    struct Manager : YlmTemplateMgr {
-        YlmRef<KZxTemplate> MakeBuiltinTemplate(const HqxGUID&) override { return nullptr; }
-        HqxGUID GetReplacementTemplate(const HqxGUID& guid) const override { return guid; }
-    } manager;
+    YlmTemplateMgr& manager = *YlmTemplateMgr::Get();
     container->SetFlag(KZxTemplate::kEmbedded);
     ReloadGraph();
     EXPECT_EQ(manager.Find(container->GetGuid()), container);

@@ -4,7 +4,10 @@
 
 #include <Ylm/Owned.h>
 
+class KZxDesignUnit;
 class KZxExprTree;
+class KZxToleranceMgr;
+class KZxToleranceOverrideAttr;
 class KZxUnitComplex;
 class KZxUnitContext;
 class KZxUnitManager;
@@ -17,6 +20,13 @@ class VEXADIL_API KZxReal : public KZxScalar {
 
     /// Which value within the tolerance the model is computed with.
     enum EComputeType : std::int32_t { kNominal = 0, kMin = 1, kMax = 2, kMedian = 3 };
+    /// How the host shows a tolerance. It may use further values; they are stored in 16 bits.
+    enum EToleranceDisplayType : std::int32_t {
+        kDefaultTolerance = 1,
+        kSymmetricTolerance = 2,
+        kFirstFitTolerance = 8, ///< From here to the last one, the deviations follow a hole or shaft class.
+        kLastFitTolerance = 11,
+    };
 
     static constexpr std::int16_t kNoPrecision = -1;
 
@@ -34,7 +44,7 @@ class VEXADIL_API KZxReal : public KZxScalar {
     ~KZxReal() override;
 
     /// The value that the compute type selects.
-    double GetValue() const { return m_value; }
+    double GetValue() const { return m_computeType == kNominal ? m_value : GetValueWithinTolerance(); }
     double GetNominalValue() const { return m_value; }
     double GetPendingValue() const { return m_pendingValue; }
 
@@ -50,10 +60,26 @@ class VEXADIL_API KZxReal : public KZxScalar {
 
     EComputeType GetValueType() const { return m_computeType; }
     void SetValueType(EComputeType type);
+
     /// False for a reference value, an internal or linked parameter, and inside an embedded template.
     virtual bool AllowTolerance() const;
+    /// Where none is allowed, and without a design unit, these answer false, 0 and the nominal value.
+    virtual bool HasTolerance() const;
+    double GetMaxTolerance() const;
+    double GetMinTolerance() const;
+    double GetMaxValue() const;
+    double GetMinValue() const;
+    double GetMedianValue() const;
 
-    std::int32_t GetPrecision() const { return HasPrecisionOverride() ? m_precision : 0; }
+    /// These tell of the real's own tolerance, whether or not it applies.
+    virtual bool HasToleranceOverride() const;
+    YlmRef<KZxToleranceOverrideAttr> GetToleranceOverride() const;
+    EToleranceDisplayType GetDisplayType() const;
+    std::wstring GetHoleSym() const;
+    std::wstring GetShaftSym() const;
+
+    /// The real's own, else the design unit's default, else 0.
+    std::int32_t GetPrecision() const;
     bool HasPrecisionOverride() const { return m_precision != kNoPrecision; }
     void SetPrecision(std::int16_t precision) { m_precision = precision; }
 
@@ -104,6 +130,11 @@ class VEXADIL_API KZxReal : public KZxScalar {
 private:
     void MakeUnitlessNumber();
     void AnnounceCommittedChange();
+    double GetValueWithinTolerance() const;
+    /// Each is null without a design unit.
+    YlmRef<KZxDesignUnit> GetDesignUnit() const;
+    KZxToleranceMgr* ToleranceMgr() const;
+    const KZxToleranceMgr* ToleranceMgrIfAllowed() const;
     void LoadUpToPendingValue(YlmStream& stream);
 
     std::int16_t m_precision = kNoPrecision;

@@ -17,12 +17,14 @@
 #include <vexadil/tables/Descriptors.h>
 #include <vexadil/tables/SpreadsheetTable.h>
 #include <vexadil/tables/TableManager.h>
-#include <vexadil/templates/ComplexTemplate.h>
+#include <vexadil/templates/DesignUnit.h>
+#include <vexadil/tolerance/ToleranceManager.h>
 
 #include <Main/Compute/EngineState.h>
 #include <Main/Graph/NodeIdInterceptors.h>
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
+#include <Main/Templates/TemplateServices.h>
 #include <Main/Values/Aliases.h>
 #include <Units/Catalogue/UnitKind.h>
 #include <Units/Names/Languages.h>
@@ -80,6 +82,7 @@ KZxProcessWide<CwxKeywordTable101> threadKeywords;
 KZxProcessWide<CwxKeywordTable102> featureKeywords;
 
 // Template factories and the template manager
+const KZxTemplateServices templateServices;
 
 // Browser attributes
 const MetaTypes<KZxAttribute, KZxBrowserInfoAttribute, KZxBrowserCollectorChildAttribute, KZxDirectFeatureChildAttr,
@@ -97,7 +100,7 @@ const MetaTypes<KZxCustomFolderParamAttr, KZxCustomParamMgr, KZxCustomParamFolde
 const MetaTypes<KZxDeselTableMgr, KZxDeselRowDescriptor, KZxNamingScheme, KZxXLSDeselTable> tableTypes;
 
 // Design units
-const MetaTypes<KZxTemplate, KZxComplexTemplate> containerTypes;
+const MetaTypes<KZxTemplate, KZxComplexTemplate, KZxDesignUnit> containerTypes;
 
 // Format and export-status attributes
 const MetaTypes<KZxDimFormatOverrideAttr, KZxExportStatusAttr> formatTypes;
@@ -127,6 +130,7 @@ const MetaTypes<KZxPrimitiveTemplate, KZxTemplateAssociationAttribute> templateT
 const MetaTypes<KZxTemplateArg, KZxTemplateArgInfo, KZxTemplateArgPreviewHint> argumentTypes;
 
 // Tolerances
+const MetaTypes<KZxToleranceOverrideAttr, KZxToleranceSetting, KZxToleranceMgr> toleranceTypes;
 
 // Transforms
 KZxRemoveLeakedTransforms leakedTransformsMigrator;

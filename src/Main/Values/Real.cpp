@@ -7,7 +7,7 @@
 #include <vexadil/graph/Solver.h>
 #include <vexadil/object/Events.h>
 #include <vexadil/object/Visitor.h>
-#include <vexadil/templates/ComplexTemplate.h>
+#include <vexadil/tolerance/ToleranceManager.h>
 #include <vexadil/units/UnitContext.h>
 #include <vexadil/units/UnitManager.h>
 
@@ -146,6 +146,8 @@ void KZxReal::SetValue(double value) {
 
 /// All that follows a change of the committed value, by either road.
 void KZxReal::AnnounceCommittedChange() {
+    if (KZxToleranceMgr* tolerances = ToleranceMgr())
+        tolerances->UpdateLimitFitTolerance(this);
     if (IsHeard())
         PostEdit(kYlmAfter);
     if (IsExportedParameter())
@@ -160,13 +162,6 @@ void KZxReal::SetValueType(EComputeType type) {
     NotifyExport();
     m_computeType = type;
     MarkEdited(true);
-}
-
-bool KZxReal::AllowTolerance() const {
-    if (IsFlagOn(kReferenceValue | kInternalParameter | kLinkedParameter))
-        return false;
-    const KZxComplexTemplate* container = FragmentContainer();
-    return !container || !container->IsEmbedded();
 }
 
 // Unit and equation
