@@ -144,7 +144,8 @@ void DeriveOrder(State& state) {
         model.fragment->DependencyChange(nullptr, false);
         model.fragment->GetAllNodesSorted(&order);
     }
-    Finish(state, order.size() == model.fragment->GetNodes().size() && order.front() == model.reals.front(), state.range());
+    Finish(state, order.size() == model.fragment->GetNodes().size() && order.front() == model.reals.front(),
+           state.range());
 }
 
 template <Shape shape>

@@ -195,8 +195,8 @@ void Part::SetHoleFit(const std::wstring& name, const std::wstring& holeClass) {
     const auto deviation = [&] {
         return Ylm::New<KZxExprNumeric>(m_segment, parameter.GetUnitType(), 0.0, KZxExprNumeric::kNoPrecision);
     };
-    Ylm::New<KZxToleranceOverrideAttr>(m_segment, &parameter, KZxReal::kFirstFitTolerance, holeClass,
-                                       std::wstring(), deviation(), deviation());
+    Ylm::New<KZxToleranceOverrideAttr>(m_segment, &parameter, KZxReal::kFirstFitTolerance, holeClass, std::wstring(),
+                                       deviation(), deviation());
     m_segment->First<KZxDesignUnit>()->GetToleranceMgr()->UpdateLimitFitTolerance(&parameter);
 }
 

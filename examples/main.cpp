@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return Run(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{"width=80 mm"});
+        return Run(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
+                            : std::vector<std::string>{"width=80 mm"});
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;

@@ -17,7 +17,8 @@ int main() {
 
     KZxExprTree* parsed = nullptr;
     KZxParserResult result;
-    const int status = KZxUnitEquationParser::ParseExpression({}, L"1 1/2\" + 10", parsed, &millimetre, result, context, false);
+    const int status =
+        KZxUnitEquationParser::ParseExpression({}, L"1 1/2\" + 10", parsed, &millimetre, result, context, false);
     const YlmOwned<KZxExprTree> tree(parsed);
     double centimetres = 0.0;
     if (status == 0 || !tree->CoreEvaluate(centimetres, nullptr))

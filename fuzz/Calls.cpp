@@ -63,7 +63,19 @@ public:
     }
 
 private:
-    enum Kind { kAddReal, kAddCopier, kAddFragment, kDelete, kRename, kEdit, kSuppress, kCompute, kClone, kReload, kKinds };
+    enum Kind {
+        kAddReal,
+        kAddCopier,
+        kAddFragment,
+        kDelete,
+        kRename,
+        kEdit,
+        kSuppress,
+        kCompute,
+        kClone,
+        kReload,
+        kKinds
+    };
 
     std::uint8_t Take() { return m_input.empty() ? 0 : std::exchange(m_input, m_input.subspan(1)).front(); }
 

@@ -52,7 +52,8 @@ void ParseAsUnitAndNumber(const std::wstring& text, YlmSegment* segment, const K
     delete number;
 }
 
-void ParseAsCurve(const std::wstring& text, const YlmRef<KZxFragment>& fragment, const YlmRef<KZxUnitManager>& manager) {
+void ParseAsCurve(const std::wstring& text, const YlmRef<KZxFragment>& fragment,
+                  const YlmRef<KZxUnitManager>& manager) {
     using namespace WuxEquationCurve;
     YlmRef<KZxVariableEquation> curve;
     if (!KZxVariableEquation::MakeCoordinateEquation(text, kParametric, kCartesian, 1, fragment, manager, curve, true))

@@ -1,8 +1,8 @@
 #include <support/GraphHost.h>
 
-#include <vexadil/templates/DesignUnit.h>
 #include <vexadil/graph/NodeIdInterceptor.h>
 #include <vexadil/object/Events.h>
+#include <vexadil/templates/DesignUnit.h>
 
 #include <Ojx/FeatureTag.h>
 

@@ -89,7 +89,8 @@ void KZxToleranceOverrideAttr::UpdateLimitFitTolerance(const YlmRef<KZxReal>& re
     const double size = NominalValueOf(real);
     const bool isHole = !m_holeClass.empty();
     if (isHole && tables->IsValidHoleTolerance(m_holeClass, size))
-        SetDeviations(tables->GetHoleLowerTolerance(m_holeClass, size), tables->GetHoleUpperTolerance(m_holeClass, size));
+        SetDeviations(tables->GetHoleLowerTolerance(m_holeClass, size),
+                      tables->GetHoleUpperTolerance(m_holeClass, size));
     else if (!isHole && tables->IsValidShaftTolerance(m_shaftClass, size))
         SetDeviations(tables->GetShaftLowerTolerance(m_shaftClass, size),
                       tables->GetShaftUpperTolerance(m_shaftClass, size));
