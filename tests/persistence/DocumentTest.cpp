@@ -35,9 +35,10 @@ TEST(Registry, HoldsEveryClassWithItsIdentityInOrder) {
     }
     EXPECT_EQ(listing.str(), Fixture("classes.txt"));
 
-    for (const wchar_t* key : {L"KZxDeleteBadEntriesFragmentMigrator", L"KZxRemoveDuplicateNodeEntriesFragmentMigrator",
-                               L"KZxDeleteLeakedUnitsMigrator", L"KZxExportStatusMigrator", L"KZxRemoveLeakedTransforms",
-                               L"KZxRealValueMigrator", L"KZxExpParamJWMxStateMigrator", L"KZxExprNumericUnitMigrator"})
+    for (const wchar_t* key :
+         {L"KZxDeleteBadEntriesFragmentMigrator", L"KZxRemoveDuplicateNodeEntriesFragmentMigrator",
+          L"KZxDeleteLeakedUnitsMigrator", L"KZxExportStatusMigrator", L"KZxRemoveLeakedTransforms",
+          L"KZxRealValueMigrator", L"KZxExpParamJWMxStateMigrator", L"KZxExprNumericUnitMigrator"})
         EXPECT_TRUE(YlmSegmentMigrator::Get(key)) << key;
 }
 
