@@ -55,7 +55,7 @@ lint: packages
 	    --extra-arg=-Wno-unknown-warning-option --extra-arg=-Qunused-arguments
 
 packages:
-	@tools/need-packages g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+	@tools/need-packages g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev locales
 
 clean:
 	rm -rf build
