@@ -146,7 +146,7 @@ TEST_F(Tolerances, OfOlderRevisionsLoadWithoutTheLaterFields) {
     };
     for (const std::uint16_t revision : {0, 1, 2, 3}) {
         old.revisions[YlmMeta<KZxDesignUnit>::Get()] = revision;
-        old.writers[YlmMeta<KZxDesignUnit>::Get()] = [&](const YlmVMeta* object, YlmStream& stream) {
+        old.writers[YlmMeta<KZxDesignUnit>::Get()] = [&, revision](const YlmVMeta* object, YlmStream& stream) {
             SaveBaseOnly(object, stream);
             for (const YlmRefBase& manager : std::span(managers, revision))
                 stream.Write(manager);
