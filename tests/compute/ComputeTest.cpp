@@ -266,6 +266,39 @@ TEST_F(Compute, LeavesNothingBehindWhenANodeThrows) {
     EXPECT_EQ(All(), "B A S R");
 }
 
+TEST_F(Compute, RecoversFromAnExceptionInAnyHookOrObserver) {
+    struct Saboteur : KZxComputeStateAttribute, KZxComputeObserver {
+        void PreComputePreRollback(const KZxNodeSet&) override { Tick(); }
+        void PostComputeAll(const KZxNodeSet&) override { Tick(); }
+        void PreCompute(const KZxNodeSet&) override { Tick(); }
+        void PostCompute(const KZxNodeSet&) override { Tick(); }
+        HqxResult PreNodeCompute(YlmRef<KZxNode>) override { return Tick(); }
+        HqxResult PostNodeCompute(YlmRef<KZxNode>) override { return Tick(); }
+        void OnComputeEvent(unsigned int event, void*) override {
+            openComputes += (event == kComputeStarted) - (event == kComputeEnded);
+            Tick();
+        }
+        HqxResult Tick() { return --callsLeft == 0 ? throw std::runtime_error("host") : HqxResult(); }
+        int callsLeft = 0, openComputes = 0;
+    } saboteur;
+    context.AddAttribute(&saboteur);
+    All();
+
+    for (int call = 1; saboteur.callsLeft <= 0; ++call) {
+        SCOPED_TRACE(call);
+        p->EditValue(10 + call, true);
+        saboteur.callsLeft = call;
+        try {
+            Minimum();
+        } catch (const std::runtime_error&) {
+            EXPECT_FALSE(root->IsComputing() || KZxFragmentInterrupter::GetFragmentInterrupter());
+            EXPECT_TRUE(root->ComputeMinimum(&context, nullptr).IsOk());
+        }
+        EXPECT_EQ(saboteur.openComputes, 0);
+        EXPECT_EQ(r->GetValue(), 3 * (10 + call) + 3);
+    }
+}
+
 TEST_F(Compute, RefusesANodeOfANewerRelease) {
     R->SetAsComputeBlockingNode(HqxVersionInfo::Software().MajorRelease(), YlmAuxData::c_CurrentBuildVer + 1);
     EXPECT_EQ(OriginOf(ExceptionOf([&] { All(); })), Origin(0xE01300E0, 4090));

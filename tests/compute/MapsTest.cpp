@@ -92,6 +92,16 @@ TEST_F(Maps, AreMendedOnlyInsideAScopeOnACleanRoot) {
     EXPECT_TRUE(IsNextUpdateFull());
 }
 
+TEST_F(Maps, TakeInASubfragmentThatWasFilledBeforeItJoined) {
+    root->UpdateMaps();
+    const Incremental scope(root);
+    const auto joining = Make<KZxFragment>();
+    Step("I", {q}, {}, {}, joining);
+    root->AddSubfragment(joining);
+    EXPECT_TRUE(IsNextUpdateFull());
+    EXPECT_EQ(DependentsOf(q), "I S");
+}
+
 TEST(IncrementalPreference, OverridesTheScopes) {
     const struct {
         std::uint8_t stored;

@@ -90,10 +90,21 @@ TEST_F(ComplexTemplate, ComputesDirectlyUpToItsStopNode) {
     EXPECT_EQ(doubler->Compute(&context, {a, b}).Code(), kKZxNothingToCompute);
 }
 
-TEST_F(ComplexTemplate, LowersTheNestingLevelWhenItsFragmentThrows) {
-    Make<TestConstraint>(inside, KZxNodes{y}, KZxNodes{x});
-    EXPECT_TRUE(ExceptionOf([&] { root->Compute(&context); }));
+TEST_F(ComplexTemplate, KeepsNothingOfAnInstanceWhenItsFragmentThrows) {
+    const auto thrower = Make<TestConstraint>(inside, KZxNodes{y}, KZxNodes{});
+    thrower->onCompute = [&](KZxComputeContext*) -> HqxResult {
+        thrower->SetSick();
+        throw std::runtime_error("host");
+    };
+    EXPECT_THROW(root->Compute(&context), std::runtime_error);
     EXPECT_FALSE(context.IsNestedCompute());
+    EXPECT_TRUE(thrower->IsHealthy());
+    EXPECT_EQ(x->GetValue(), 1);
+    EXPECT_EQ(b->GetValue(), 0);
+
+    thrower->onCompute = {};
+    EXPECT_TRUE(root->Compute(&context).IsOk());
+    EXPECT_EQ(b->GetValue(), 6);
 }
 
 TEST_F(ComplexTemplate, OwnsItsPartsUntilItIsMovedFrom) {

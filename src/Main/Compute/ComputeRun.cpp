@@ -81,10 +81,7 @@ public:
     ~KZxComputeRun() {
         if (std::uncaught_exceptions() > m_exceptionsAtStart)
             m_recompute.SetRecomputeNode(nullptr);
-        m_recompute.PopBackComputeInfo();
-        // A host that has put another map in its place has taken this one over.
-        if (m_ownDiagnosisMap && m_fragment.m_diagnosisMap == m_ownDiagnosisMap)
-            m_fragment.DestroySubfragmentDiagnosisMap();
+        DropRecordAndDiagnoses();
         if (m_isOutermost)
             m_fragment.UnsetFlag(KZxFragment::kComputing);
     }
@@ -141,10 +138,13 @@ public:
         utility->DeleteNodesSecondStage(deleted, false, secondAffected, nullptr);
     }
 
-    void NotifyComponent() {
+    /// Whoever hears that the attributes were updated finds the compute over, and may start another.
+    void Finish() {
+        DropRecordAndDiagnoses();
         if (!m_isOutermost)
             return;
         m_fragment.ClearShapeChangePendingFlag();
+        m_fragment.UnsetFlag(KZxFragment::kComputing);
         if (!m_fragment.IsFlagOn(KZxFragment::kUpdatedAttributes))
             return;
         JWMxComponent* component = JWMx::ComponentOf(&m_fragment);
@@ -155,6 +155,15 @@ public:
 
 private:
     KZxComplexTemplate* Container() const { return m_fragment.m_container.GetTarget(); }
+
+    void DropRecordAndDiagnoses() {
+        if (!std::exchange(m_hasRecord, false))
+            return;
+        m_recompute.PopBackComputeInfo();
+        // A host that has put another map in its place has taken this one over.
+        if (m_ownDiagnosisMap && m_fragment.m_diagnosisMap == m_ownDiagnosisMap)
+            m_fragment.DestroySubfragmentDiagnosisMap();
+    }
 
     /// The next pass holds the rest of this one, the added and edited nodes, and what those drive.
     HqxResult PlanNextPass(const KZxNodeSet& passSet, const YlmRef<KZxNode>& recomputeNode, KZxNodeSet& nextSet) {
@@ -242,6 +251,7 @@ private:
     KZxComputeContextRecomputeAttrib& m_recompute;
     YlmRef<KZxNode> m_computeTo;
     bool m_isOutermost = !m_fragment.IsComputing();
+    bool m_hasRecord = true;
     const KZxDiagnosisMap* m_ownDiagnosisMap = nullptr;
     int m_exceptionsAtStart = std::uncaught_exceptions();
 };
@@ -255,17 +265,17 @@ void KZxFragment::DetectFlatPattern(KZxComputeContext& context) {
 HqxResult KZxFragment::DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo,
                                  bool passToMultiStage, bool useMultiStage) {
     const DumpProfile profile(this);
-    KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeStarted, nullptr);
     std::optional<KZxFragmentInterrupter> interrupter;
     HqxResult result;
     try {
+        KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeStarted, nullptr);
         KZxComputeRun run(*this, *context, computeTo);
         DetectFlatPattern(*context);
         if (IsInterruptible(*this))
             interrupter.emplace();
         result = run.RunPasses(set, passToMultiStage, useMultiStage);
         run.HandOverDeletedNodes();
-        run.NotifyComponent();
+        run.Finish();
     } catch (...) {
         KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeEnded, nullptr);
         throw;

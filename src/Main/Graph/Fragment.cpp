@@ -63,12 +63,16 @@ HqxResult KZxFragment::AddSubfragment(YlmRef<KZxFragment> subfragment) {
         return {};
     subfragment->m_parent = this;
     m_subfragments.push_back(std::move(subfragment));
+    // No incremental queue shows the nodes that come, or go, with a sub-fragment.
+    Root().m_needsFullMapPass = true;
     return {};
 }
 
 HqxResult KZxFragment::RemoveSubfragment(YlmRef<KZxFragment> subfragment) {
-    if (const auto found = std::ranges::find(m_subfragments, subfragment); found != m_subfragments.end())
+    if (const auto found = std::ranges::find(m_subfragments, subfragment); found != m_subfragments.end()) {
         m_subfragments.erase(found);
+        Root().m_needsFullMapPass = true;
+    }
     return {};
 }
 

@@ -25,17 +25,15 @@ HqxResult ComputeUpToStopNode(KZxFragment& fragment, KZxComputeContext& context)
 
 /// The fragment serves every instance, so it must not stay ill on account of one.
 HqxResult ComputeForInstance(KZxFragment& fragment, KZxComputeContext& context) {
-    HqxResult result;
-    {
-        context.IncrementNestingLevel();
-        const HqxScopeExit leave([&context] { context.DecrementNestingLevel(); });
-        result = ComputeUpToStopNode(fragment, context);
-    }
-    for (const YlmRef<KZxNode>& node : KZxNodes(fragment.GetNodes())) {
-        if (node.HasTarget() && !node->IsHealthy())
-            node->SetHealthy();
-    }
-    return result;
+    context.IncrementNestingLevel();
+    const HqxScopeExit leave([&] {
+        context.DecrementNestingLevel();
+        for (const YlmRef<KZxNode>& node : KZxNodes(fragment.GetNodes())) {
+            if (node.HasTarget() && !node->IsHealthy())
+                node->SetHealthy();
+        }
+    });
+    return ComputeUpToStopNode(fragment, context);
 }
 
 } // namespace
@@ -100,18 +98,28 @@ HqxResult KZxComplexTemplate::Compute(KZxComputeContext* context, const KZxState
     const auto* thisPointer = context->GetAttribute<KZxComputeContextThisPtrAttribute>();
     const YlmRef<KZxInstance> instance = thisPointer ? thisPointer->GetThisPtr() : nullptr;
 
-    BindIn(actuals);
-    HqxResult result =
-        instance.IsNull() ? ComputeUpToStopNode(*fragment, *context) : ComputeForInstance(*fragment, *context);
-    fragment->ClearComputeFlags();
-    if (!result.IsError())
-        BindOut(actuals);
-    else if (instance.HasTarget())
-        instance->SetComatose();
+    const auto forgetActuals = [this] {
+        ClearFormalValues();
+        if (NeedClearComplexTemplateStateValues())
+            ClearComplexTemplateStateValues();
+    };
 
-    ClearFormalValues();
-    if (NeedClearComplexTemplateStateValues())
-        ClearComplexTemplateStateValues();
+    HqxResult result;
+    try {
+        BindIn(actuals);
+        result = instance.IsNull() ? ComputeUpToStopNode(*fragment, *context) : ComputeForInstance(*fragment, *context);
+        fragment->ClearComputeFlags();
+        if (!result.IsError())
+            BindOut(actuals);
+        else if (instance.HasTarget())
+            instance->SetComatose();
+    } catch (...) {
+        // Otherwise the next caller would find this one's values in every argument that it leaves out.
+        fragment->ClearComputeFlags();
+        forgetActuals();
+        throw;
+    }
+    forgetActuals();
     return result;
 }
 
