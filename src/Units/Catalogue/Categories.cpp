@@ -29,6 +29,16 @@ KZxUnitCatalogue::KZxUnitCatalogue() {
         registrars.emplace_back(*kind);
 }
 
+// The transient segment outlives the library, and must not be left with objects whose code is gone.
+KZxUnitCatalogue::~KZxUnitCatalogue() {
+    for (const KZxUnitCategory* category : categories) {
+        for (const KZxUnitSimple* unit : category->Units())
+            delete unit;
+        delete category->BaseUnit();
+        delete category;
+    }
+}
+
 const std::list<KZxUnitRegistery>& UnitRegistrarList() {
     return KZxProcessWide<KZxUnitCatalogue>::Get().registrars;
 }
@@ -54,7 +64,6 @@ void KZxUnitRegistery::InitStrings() const {
         catalogue.Word(id) = KZxUnitParserUtil::LoadUnitString(HqxStringResource(id), true);
 }
 
-// Never freed, like the transient segment that holds the categories' units.
 std::list<KZxUnitCategory*>* KZxUnitCategory::m_pUnitCategoryList = nullptr;
 
 std::list<KZxUnitCategory*>* KZxUnitCategory::CategoryList() {
@@ -64,7 +73,7 @@ std::list<KZxUnitCategory*>* KZxUnitCategory::CategoryList() {
 }
 
 void KZxUnitCategory::BuildCategories() {
-    m_pUnitCategoryList = new std::list<KZxUnitCategory*>;
+    m_pUnitCategoryList = &KZxProcessWide<KZxUnitCatalogue>::Get().categories;
     // Each family's generic class precedes its units.
     for (const KZxUnitRegistery& registrar : UnitRegistrarList()) {
         KZxUnitSimple* unit = registrar.Make(Ylm::TransientSegment());

@@ -52,12 +52,14 @@ struct KZxUnitMetaTypes {
     KZxUnitMetaTypes();
 };
 
-/// The registrars, and the words that they load.
+/// The registrars, and the categories and words that come from them.
 struct KZxUnitCatalogue {
     KZxUnitCatalogue();
+    ~KZxUnitCatalogue();
 
     std::wstring& Word(std::uint32_t baseId) { return words[baseId - Words::kFirstUnit]; }
 
     std::list<KZxUnitRegistery> registrars;
+    std::list<KZxUnitCategory*> categories; ///< Owned, with their units.
     std::array<std::wstring, Words::kLastUnit - Words::kFirstUnit + 1> words;
 };
