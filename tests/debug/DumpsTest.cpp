@@ -1,4 +1,4 @@
-#include <support/GraphHost.h>
+#include <support/SolverHost.h>
 
 #include <vexadil/debug/NodeDebug.h>
 #include <vexadil/graph/Instance.h>
@@ -83,6 +83,15 @@ TEST_F(Dumps, ListEdges) {
 
     KZxOutputBigDebugString(std::string(200, 'x') + "end");
     EXPECT_EQ(debuggerOutput, (Texts{std::string(100, 'x'), std::string(100, 'x'), "end"}));
+}
+
+TEST_F(Dumps, ListTheEdgesOfASolverThatTheirOwnMapUpdateMakes) {
+    TestFactory factory;
+    const YlmRef<TestState> solved = State();
+    Make<TestRelation>(root, KZxNodes{solved}, KZxSolverFactories{&factory});
+    const std::string first = Command("AllPredSucc");
+    EXPECT_THAT(first, testing::HasSubstr("[TestSolver,  Id: 7]   succ: [TestState,  Id: 5]\n"));
+    EXPECT_EQ(first, Command("AllPredSucc"));
 }
 
 TEST_F(Dumps, WriteEscapedXmlWithoutFollowingALink) {

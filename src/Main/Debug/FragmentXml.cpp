@@ -47,8 +47,7 @@ std::string NeighboursElement(const std::string& tag, const KZxNodeSet& neighbou
 
 std::string KZxNodeUtilXmlGenFragmentNodes(const YlmRef<KZxFragment>& fragment) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Fragment>\n";
-    // A copy, because bringing the maps up to date may add solvers.
-    for (const YlmRef<KZxNode>& node : fragment.HasTarget() ? fragment->GetNodes() : KZxNodes()) {
+    for (const YlmRef<KZxNode>& node : fragment.HasTarget() ? MappedNodesOf(*fragment) : KZxNodes()) {
         if (!node.HasTarget())
             continue;
         xml += "\n\t<FragmentNode>\n\t\t" + KZxNodeUtilXmlNodeText(*node) + '\n';

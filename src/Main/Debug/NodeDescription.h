@@ -12,6 +12,13 @@ namespace KZxDebug {
 
 enum class Direction { kPredecessors, kSuccessors };
 
+/// The maps come first, because bringing them up to date may add solvers, which have edges to list too.
+inline KZxNodes MappedNodesOf(KZxFragment& fragment) {
+    if (!fragment.GetNodes().empty())
+        fragment.GetRootFragment()->UpdateMapsAndSolvers();
+    return fragment.GetNodes();
+}
+
 inline KZxNodeSet NeighboursOf(KZxFragment& fragment, const YlmRef<KZxNode>& node, Direction direction) {
     KZxNodeSet neighbours;
     if (direction == Direction::kPredecessors)

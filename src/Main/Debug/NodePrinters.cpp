@@ -93,8 +93,7 @@ KZxNodeSet PrintEdges(const MapKind& kind, KZxFragment& fragment, const YlmRef<K
 void PrintWholeMap(const MapKind& kind, KZxFragment& fragment, std::string& out, int level) {
     KZxNodeUtilDebugPrint(out, "\n-----------%s Map--------\n", kind.title);
     std::size_t count = 0;
-    // A copy, because bringing the maps up to date may add solvers.
-    for (const YlmRef<KZxNode>& node : KZxNodes(fragment.GetNodes())) {
+    for (const YlmRef<KZxNode>& node : MappedNodesOf(fragment)) {
         count += PrintEdges(kind, fragment, node, out, level).size();
         if (KZxFragment* nested = NestedFragmentOf(node.GetTarget()))
             PrintWholeMap(kind, *nested, out, level + 1);
