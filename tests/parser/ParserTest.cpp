@@ -2,6 +2,7 @@
 
 #include <vexadil/expr/ExprFunctions.h>
 #include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprTerm.h>
 
 #include <numbers>
 
@@ -94,6 +95,35 @@ TEST_F(Parser, PrintsWhatItParsedAndFollowsARename) {
     manager->Parser()->DisplaySettings().SetCommaDelimiter();
     EXPECT_TRUE(w->GetDisplayValue(manager, shown));
     EXPECT_EQ(shown, L"25,4 mm");
+
+    manager->Parser()->DisplaySettings().SetGeneralPrecision(5);
+    Reload();
+    const KZxUnitDisplaySettings& loaded = segment->First<KZxUnitEquationParser>()->DisplaySettings();
+    EXPECT_TRUE(loaded.GetGeneralPrecision() == 5 && loaded.GetDecimalVsComma());
+}
+
+TEST_F(Parser, GivesTreesThatCanBeClonedAskedForValuesAndReadAsTerms) {
+    Parsed parsed = Parse(L"w/2+10*sin(30)");
+    const YlmOwned<KZxExprTree> clone(parsed.tree->DeepCloneExpression(segment));
+    EXPECT_TRUE(clone->IsEqual(parsed.tree.get()));
+    parsed.tree.reset();
+    KZxCoreEvaluateCtx asking;
+    asking.lookup = [](void*, YlmRef<KZxReal>) { return 10.0; };
+    double own = 0.0, asked = 0.0;
+    EXPECT_TRUE(clone->CoreEvaluate(own, nullptr) && clone->CoreEvaluate(asked, &asking));
+    EXPECT_NEAR(own, 1.77, 1e-12);
+    EXPECT_NEAR(asked, 5.5, 1e-12);
+
+    const YlmRef<KZxReal> v = AddReal(L"v", 1.0);
+    KZxExprTree::EquationType type = KZxExprTree::kNotAnalysable;
+    KZxExprTermList terms;
+    double constant = 0.0;
+    EXPECT_EQ(Parse(L"3 unitless*(w+2 cm)-v/4 unitless+w").tree->IsLinear(type, terms, constant), KZxExprTree::kLinear);
+    ASSERT_EQ(terms.size(), 2u);
+    EXPECT_TRUE(terms.front()->GetVariable() == v && terms.front()->GetCoefficient() == -0.25);
+    EXPECT_TRUE(terms.back()->GetVariable() == w && terms.back()->GetCoefficient() == 4);
+    EXPECT_NEAR(constant, 6, 1e-12);
+    DeleteTerms(terms);
 }
 
 TEST_F(Parser, AsksTheHostForNamesAndHonoursExcludedFunctions) {
