@@ -48,11 +48,11 @@ check-format:
 	@tools/need-packages clang-format
 	@clang-format --dry-run --Werror $(SOURCES)
 
+# In a tree of its own, since clang-tidy does not take all of g++'s flags.
 lint: packages
-	@tools/need-packages clang-tidy
-	cmake --preset release
-	find platform src examples -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy --quiet -p build/release \
-	    --extra-arg=-Wno-unknown-warning-option --extra-arg=-Qunused-arguments
+	@tools/need-packages clang clang-tidy
+	cmake --preset release -B build/lint -DCMAKE_CXX_COMPILER=clang++
+	find platform src examples -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy --quiet -p build/lint
 
 packages:
 	@tools/need-packages g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev locales
