@@ -84,10 +84,6 @@ YlmAuxData& YlmVMeta::GetOrCreateAuxData() {
     return *m_auxData;
 }
 
-void YlmVMeta::SetAuxData(std::unique_ptr<YlmAuxData> data) {
-    m_auxData = std::move(data);
-}
-
 void YlmIDed::Dump_Name(std::vector<std::wstring>& names) {
     names.push_back(Hqx::MakeWideString(Hqx::type_info_Name(typeid(*this))));
 }

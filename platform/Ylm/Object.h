@@ -63,7 +63,6 @@ public:
     /// Null when the object carries none.
     YlmAuxData* GetAuxData() const { return m_auxData.get(); }
     YlmAuxData& GetOrCreateAuxData();
-    void SetAuxData(std::unique_ptr<YlmAuxData> data);
 
 private:
     YlmIRef* m_record = nullptr;
@@ -78,8 +77,6 @@ class VEXADIL_PLATFORM_API YlmIDed : public YlmVMeta, public IDumpObj {
     /// The constructor that loading and cloning use. The stream is null: `Load` or `Clone` fills the fields later.
     explicit YlmIDed(const YlmStream*) {}
 
-    /// For the host's delete commands to ask.
-    virtual bool OkToDelete() const { return true; }
     /// Gives the object its place in a stream that is about to be written.
     void SeedPtrs(YlmAddrMap& addresses, std::uint32_t flags) const;
 

@@ -11,7 +11,6 @@ class YlmVMeta;
 enum class YlmTargetState : std::uint8_t {
     kLive,
     kDeleted,
-    kUnloaded,   ///< Exists, but is not in memory.
     kUnresolved, ///< A template that nobody could supply.
     kBogus,      ///< In another segment, which was not there when the reference was loaded.
 };

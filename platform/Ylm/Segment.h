@@ -38,13 +38,11 @@ public:
     YlmDatabase* GetDatabase() const { return m_database; }
     bool IsTransient() const { return m_kind == Kind::kTransient; }
 
-    /// A document's segment starts as an event source and transacting. Each is muted while it loads or closes.
+    /// A document's segment is an event source and transacting, and is muted while it loads or closes.
     bool IsEventSource() const { return m_isEventSource; }
-    void SetEventSource(bool isSource) { m_isEventSource = isSource; }
     bool IsEventMuted() const { return m_isEventMuted; }
     void SetEventMuted(bool isMuted) { m_isEventMuted = isMuted; }
     bool IsTransacting() const { return m_isTransacting; }
-    void SetTransacting(bool isTransacting) { m_isTransacting = isTransacting; }
 
     std::size_t LiveObjectCount() const { return m_objectCount; }
     /// The live objects that are a `T`, in order of creation.
@@ -132,10 +130,6 @@ private:
     std::vector<std::unique_ptr<YlmSegment>> m_segments;
     std::uint32_t m_flags = 0;
 };
-
-/// A segment owns objects, not the memory of their containers.
-template <class T>
-using YlmAllocator = std::allocator<T>;
 
 namespace Ylm {
 

@@ -2,6 +2,7 @@
 
 #include <Main/Localization/KeywordTables.h>
 #include <Main/Startup/ProcessWide.h>
+#include <Units/Names/Words.h>
 
 #include <Hqx/Messages.h>
 #include <Os/Locale.h>
@@ -9,8 +10,6 @@
 #include <cwchar>
 
 namespace {
-
-constexpr std::uint32_t kLanguageNumberMessage = 0x601301FE;
 
 CwxManager& TheManager() {
     return KZxProcessWide<CwxManager>::Get();
@@ -98,7 +97,7 @@ std::uint32_t CwxManager::CurrentLanguage() {
                                              kTraditionalChinese,
                                              kSimplifiedChinese,
                                              kPortuguese};
-    static const long number = std::wcstol(Hqx::LoadHqxMessage(kLanguageNumberMessage).c_str(), nullptr, 10);
+    static const long number = std::wcstol(Hqx::LoadHqxMessage(Words::kLanguageNumber).c_str(), nullptr, 10);
     return number >= 0 && number < std::ssize(kByNumber) ? kByNumber[number] : kEnglish;
 }
 

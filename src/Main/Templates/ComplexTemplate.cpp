@@ -17,8 +17,6 @@ KZX_DEFINE_CLASS(KZxComplexTemplate, "90874D80-D1F8-11D0-BCCA-080009DC6306", 2, 
 
 namespace {
 
-constexpr std::uint32_t kInstanceNameMessage = 0x601300D2;
-
 HqxResult ComputeUpToStopNode(KZxFragment& fragment, KZxComputeContext& context) {
     return fragment.ComputeAll(&context, KZxBrowserUtil::GetStopNode(&fragment));
 }
@@ -128,8 +126,9 @@ void KZxComplexTemplate::PrepareForMultiStageCompute(KZxComputeContext*, const K
     passSet = source;
 }
 
+// Its instances go by the name of a plain object.
 std::wstring KZxComplexTemplate::GetInstanceName() {
-    return HqxResult::GetStringFromId(kInstanceNameMessage);
+    return KZxObject::GetTypeName();
 }
 
 void KZxComplexTemplate::ClearComplexTemplateStateValues() {

@@ -21,7 +21,7 @@ int ColumnOf(const Keys& keys, const char* key) {
     return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
 }
 
-bool IsListed(int index) {
+bool IsClassIndex(int index) {
     return index >= 0 && index < Tables::kClassCount;
 }
 
@@ -100,11 +100,11 @@ bool Tables::IsOverMaxSupportSize(double size) const {
 }
 
 const char* Tables::GetHoleDesignation(int index) const {
-    return IsListed(index) ? m_HoleList[index].designation : nullptr;
+    return IsClassIndex(index) ? m_HoleList[index].designation : nullptr;
 }
 
 const char* Tables::GetShaftDesignation(int index) const {
-    return IsListed(index) ? m_ShaftList[index].designation : nullptr;
+    return IsClassIndex(index) ? m_ShaftList[index].designation : nullptr;
 }
 
 int Tables::GetHoleTableColumn(const char* key) const {
@@ -124,11 +124,11 @@ int Tables::GetDeltaTableColumn(const char* key) const {
 }
 
 bool Tables::HoleRowHasTolerance(int row, int index) const {
-    return row >= 0 && row <= kLastRow && IsListed(index) && HoleCells(row, index).HasValues();
+    return row >= 0 && row <= kLastRow && IsClassIndex(index) && HoleCells(row, index).HasValues();
 }
 
 bool Tables::ShaftRowHasTolerance(int row, int index) const {
-    return row >= 0 && row <= kLastRow && IsListed(index) && ShaftCells(row, index).HasValues();
+    return row >= 0 && row <= kLastRow && IsClassIndex(index) && ShaftCells(row, index).HasValues();
 }
 
 bool Tables::HoleSizeHasTolerance(double size, int index) const {

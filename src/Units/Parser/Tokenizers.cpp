@@ -3,6 +3,7 @@
 #include <vexadil/units/ParserUtil.h>
 
 #include <Os/FloatFaults.h>
+#include <Units/Names/Words.h>
 
 #include <cmath>
 #include <limits>
@@ -16,9 +17,11 @@ using Parser = KZxUnitEquationParser;
 
 constexpr wchar_t kInchCharacter = L'"';
 constexpr wchar_t kFootCharacter = L'\'';
-constexpr HqxStringResource kInchWords[] = {HqxStringResource(0x603502AC), HqxStringResource(0x603502AD)};
-constexpr HqxStringResource kDegreeWords[] = {HqxStringResource(0x603502DC), HqxStringResource(0x603502DD),
-                                              HqxStringResource(0x603502DE)};
+constexpr HqxStringResource kInchWords[] = {HqxStringResource(Words::kInchName),
+                                            HqxStringResource(Words::kInchName + 1)};
+constexpr HqxStringResource kDegreeWords[] = {HqxStringResource(Words::kDegreeName),
+                                              HqxStringResource(Words::kDegreeName + 1),
+                                              HqxStringResource(Words::kDegreeSymbol)};
 constexpr double kInchesPerFoot = 12.0;
 constexpr int kFinestFraction = 7;
 constexpr int kPrecisionWithoutFraction = 8;
