@@ -77,6 +77,8 @@ class VEXADIL_PLATFORM_API YlmIDed : public YlmVMeta, public IDumpObj {
     /// The constructor that loading and cloning use. The stream is null: `Load` or `Clone` fills the fields later.
     explicit YlmIDed(const YlmStream*) {}
 
+    /// For the host's delete commands to ask.
+    virtual bool OkToDelete() const { return true; }
     /// Gives the object its place in a stream that is about to be written.
     void SeedPtrs(YlmAddrMap& addresses, std::uint32_t flags) const;
 
