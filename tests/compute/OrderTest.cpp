@@ -68,6 +68,16 @@ TEST_F(Sorting, ReportsNoCycleFromAStopNode) {
     EXPECT_EQ(NamesOf(cycle), "p stop Z");
 }
 
+TEST_F(Sorting, FindsNoCycleFromANodeThatOnlyLeadsIntoOne) {
+    Step("Z", {r, q}, {p});
+    root->UpdateMapsAndSolvers();
+    KZxNodes cycle{s};
+    EXPECT_FALSE(root->FindNodeCycle(q, cycle));
+    EXPECT_EQ(NamesOf(cycle), "s");
+    EXPECT_TRUE(root->FindNodeCycle(r, cycle));
+    EXPECT_EQ(NamesOf(cycle), "s r Z p B b R");
+}
+
 TEST_F(Sorting, SortsASubfragmentAgainAfterItsOwnChanges) {
     const auto sub = Subfragment(root);
     Step("I", {}, {}, {}, sub);

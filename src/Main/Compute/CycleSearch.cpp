@@ -71,8 +71,9 @@ private:
     std::vector<std::int32_t> m_open;
 };
 
-/// Appends the first path, depth first, that leads from `start` back to it.
-void AppendCycleThrough(const YlmRef<KZxNode>& start, const KZxDependencyMap& successors, KZxNodes& cycle) {
+/// Appends the first path, depth first, that leads from `start` back to it. Without one, `cycle` is left as it was and
+/// the answer is false.
+bool AppendCycleThrough(const YlmRef<KZxNode>& start, const KZxDependencyMap& successors, KZxNodes& cycle) {
     KZxNodeSet visited{start};
     cycle.push_back(start);
     std::vector<KZxDependencyMap::Values> untried{successors.ValuesOf(start)};
@@ -85,12 +86,13 @@ void AppendCycleThrough(const YlmRef<KZxNode>& start, const KZxDependencyMap& su
         const YlmRef<KZxNode>& next = *untried.back();
         ++untried.back();
         if (next == start)
-            return;
+            return true;
         if (visited.insert(next).second) {
             cycle.push_back(next);
             untried.push_back(successors.ValuesOf(next));
         }
     }
+    return false;
 }
 
 } // namespace
@@ -99,6 +101,11 @@ bool KZxFragment::FindCyclesFrom(std::span<const YlmRef<KZxNode>> starts, const 
                                  KZxNodes& cycle) {
     if (!successors)
         return false;
+    // For one start the path search alone tells whether there is a cycle, and it searches no further than the
+    // components would.
+    if (starts.size() == 1)
+        return !Ylm::Cast<KZxStopNode>(starts.front()) &&
+               AppendCycleThrough(YlmRef<KZxNode>(starts.front()), *successors, cycle);
     CycleMembership membership(*successors);
     for (const YlmRef<KZxNode>& start : starts) {
         if (!Ylm::Cast<KZxStopNode>(start) && membership.IsOnCycle(start)) {

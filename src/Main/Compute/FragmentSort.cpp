@@ -26,25 +26,31 @@ private:
 /// Places each node once all its predecessors among `nodes` are placed.
 class TopologicalSort {
 public:
-    TopologicalSort(NodeSpan nodes, const KZxDependencyMap& successors, bool skipUndirected)
+    /// Follows only the edges that lead into `fragment`.
+    TopologicalSort(NodeSpan nodes, const KZxDependencyMap& successors, const YlmRef<KZxFragment>& fragment,
+                    bool skipUndirected)
         : m_nodes(nodes), m_successors(successors), m_skipsUndirected(skipUndirected) {
-        m_unplacedPredecessors.reserve(nodes.size());
+        m_unplaced.reserve(nodes.size());
         for (const YlmRef<KZxNode>& node : nodes) {
             if (!TakesPart(node)) {
                 ++m_skippedCount;
                 continue;
             }
             for (const YlmRef<KZxNode>& successor : successors.ValuesOf(node)) {
-                if (TakesPart(successor))
-                    ++m_unplacedPredecessors[successor];
+                if (!TakesPart(successor))
+                    continue;
+                // Asked here, where one node's question does not wait for another's answer, and not while placing.
+                Unplaced& unplaced = m_unplaced[successor];
+                if (unplaced.predecessors++ == 0)
+                    unplaced.liesIn = LiesIn(successor, fragment);
             }
         }
     }
 
-    /// Follows only the edges that lead into `fragment`. False when the count does not come out.
-    bool PlaceAll(const YlmRef<KZxFragment>& fragment, KZxTieBreakerFunctionObject& ready, KZxNodeSet& out) {
+    /// False when the count does not come out.
+    bool PlaceAll(KZxTieBreakerFunctionObject& ready, KZxNodeSet& out) {
         for (const YlmRef<KZxNode>& node : m_nodes) {
-            if (TakesPart(node) && !m_unplacedPredecessors.contains(node))
+            if (TakesPart(node) && !m_unplaced.contains(node))
                 ready.push(node);
         }
         out.reserve(m_nodes.size());
@@ -52,7 +58,9 @@ public:
             const YlmRef<KZxNode> node = ready.pop();
             out.insert(node);
             for (const YlmRef<KZxNode>& successor : m_successors.ValuesOf(node)) {
-                if (LiesIn(successor, fragment) && TakesPart(successor) && --m_unplacedPredecessors[successor] == 0)
+                // A successor without an entry has no predecessor among the nodes, and so is never due.
+                const auto unplaced = m_unplaced.find(successor);
+                if (unplaced != m_unplaced.end() && unplaced->second.liesIn && --unplaced->second.predecessors == 0)
                     ready.push(successor);
             }
         }
@@ -68,7 +76,11 @@ private:
     const KZxDependencyMap& m_successors;
     bool m_skipsUndirected = false;
     std::size_t m_skippedCount = 0;
-    HqxHashedMap<YlmRef<KZxNode>, std::int32_t> m_unplacedPredecessors; ///< Has no entry for a node without any.
+    struct Unplaced {
+        std::int32_t predecessors = 0; ///< Those not placed yet.
+        bool liesIn = false;           ///< In the fragment: only then do its edges count down.
+    };
+    HqxHashedMap<YlmRef<KZxNode>, Unplaced> m_unplaced; ///< Has no entry for a node without predecessors.
 };
 
 /// The graph around the nodes after a cut, in one direction, as far as it is hidden from the browser. A walk ends at
@@ -154,8 +166,8 @@ HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZx
                                              KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected) {
     const NodeSpan nodes(first, last);
     FirstInFirstOut queue(m_tieBreaker ? 0 : nodes.size());
-    TopologicalSort sort(nodes, OrEmpty(successors), skipUndirected);
-    if (sort.PlaceAll(this, m_tieBreaker ? *m_tieBreaker : queue, *out))
+    TopologicalSort sort(nodes, OrEmpty(successors), this, skipUndirected);
+    if (sort.PlaceAll(m_tieBreaker ? *m_tieBreaker : queue, *out))
         return {};
 
     // Leftovers are harmless unless a cycle holds them back. A set's own map may show one that the root's does not yet.
