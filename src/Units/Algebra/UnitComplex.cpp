@@ -189,8 +189,11 @@ bool FillBaseTerms(Terms& terms, const Factors& factors) {
         terms.emplace_back(index, power);
     }
     // Terms of one rank are alike, so it does not matter where equals stand among themselves.
-    std::ranges::sort(
-        terms, [](const Term& a, const Term& b) { return a.index != b.index ? a.index < b.index : a.power > b.power; });
+    const auto precedes = [](const Term& a, const Term& b) {
+        return a.index != b.index ? a.index < b.index : a.power > b.power;
+    };
+    if (!std::ranges::is_sorted(terms, precedes))
+        std::ranges::sort(terms, precedes);
     return true;
 }
 
