@@ -66,7 +66,7 @@ KZxUnitSimple* KZxCataloguedUnit::DocDefault(YlmSegment* segment) const {
 }
 
 int KZxCataloguedUnit::BaseTypeIndex() const {
-    return FamilyOf(Kind()).generic.kind->index;
+    return Kind().Family(); // The family's generic unit has its number.
 }
 
 int KZxCataloguedUnit::BaseRegisteredIndex() const {
