@@ -54,6 +54,12 @@ void MergeInOrder(Factors& factors, std::vector<Newcomer>& newcomers) {
     if (!std::ranges::is_sorted(newcomers, precedes))
         std::ranges::stable_sort(newcomers, precedes);
 
+    if (factors.empty()) {
+        factors.reserve(newcomers.size());
+        for (const Newcomer& newcomer : newcomers)
+            factors.emplace_back(newcomer.unit);
+        return;
+    }
     Factors merged;
     merged.reserve(factors.size() + newcomers.size());
     auto listed = factors.begin();
