@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -83,11 +84,11 @@ public:
           m_unitManager(context.unitManager) {}
 
     Status Analyse(KZxExprTree& tree, const Role& role) {
-        // Only this call, and those that it makes on the operands, can change the subtree.
+        // Only this call, and those that it makes on the operands, can change the subtree. Nothing is noted of a leaf.
         const std::uint64_t changesBefore = m_changes;
         const Status status = AnalyseNode(tree, role);
-        if (m_changes != changesBefore)
-            m_changedAt[&tree] = m_changes;
+        if (m_changes != changesBefore && !tree.GetOperands().empty())
+            m_notes[&tree].changedAt = m_changes;
         return status;
     }
 
@@ -103,6 +104,21 @@ private:
         Value value{};
     };
 
+    /// What an operator's unit was evaluated from.
+    struct StoredUnit {
+        std::uint64_t at = 0;
+        Fingerprint state;
+        Fingerprint unit;
+    };
+
+    /// What the run knows of one subtree.
+    struct Notes {
+        std::uint64_t changedAt = 0; ///< The count at the last change in the subtree, if there was one.
+        std::optional<Noted<Fingerprint>> fingerprint;
+        std::optional<Noted<KZxExprTree::EquationType>> linearity;
+        std::optional<StoredUnit> storedUnit;
+    };
+
     Status AnalyseNode(KZxExprTree& tree, const Role& role) {
         if (auto* number = Ylm::Cast<KZxExprNumeric>(&tree))
             return AnalyseNumber(*number, role);
@@ -114,32 +130,37 @@ private:
     }
 
     /// Whether nothing in the subtree has changed since that count.
-    bool IsUnchangedSince(const KZxExprTree& tree, std::uint64_t at) const {
-        const auto changed = m_changedAt.find(&tree);
-        return changed == m_changedAt.end() || changed->second <= at;
-    }
+    static bool IsUnchangedSince(const Notes& notes, std::uint64_t at) { return notes.changedAt <= at; }
 
+    /// The noted value, unless the subtree has changed since; else a new one, which is noted.
     template <class Value, class Find>
-    Value Recall(std::unordered_map<const KZxExprTree*, Noted<Value>>& notes, KZxExprTree& tree, Find find) {
-        if (const auto noted = notes.find(&tree); noted != notes.end() && IsUnchangedSince(tree, noted->second.at))
-            return noted->second.value;
+    Value Recall(std::optional<Noted<Value>> Notes::*member, KZxExprTree& tree, Find find) {
+        // A reference into the map stays valid while `find` adds to it.
+        Notes& notes = m_notes[&tree];
+        if (const auto& noted = notes.*member; noted && IsUnchangedSince(notes, noted->at))
+            return noted->value;
         const Value value = find();
-        notes[&tree] = {m_changes, value};
+        notes.*member = Noted<Value>{m_changes, value};
         return value;
     }
 
+    // A leaf is looked at faster than notes of it would be found.
+
     Fingerprint FingerprintOf(KZxExprTree& tree) {
-        return Recall(m_fingerprints, tree, [&] {
+        const auto digest = [&] {
             Fingerprint digest;
             digest.AddNode(tree);
             for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
                 digest.AddOperand(FingerprintOf(*operand));
             return digest;
-        });
+        };
+        return tree.GetOperands().empty() ? digest() : Recall(&Notes::fingerprint, tree, digest);
     }
 
     KZxExprTree::EquationType LinearityOf(KZxExprTree& tree) {
-        return Recall(m_linearity, tree, [&] { return tree.Linearity(); });
+        if (tree.GetOperands().empty())
+            return tree.Linearity();
+        return Recall(&Notes::linearity, tree, [&] { return tree.Linearity(); });
     }
 
     const KZxUnitComplex* Unitless() {
@@ -298,13 +319,13 @@ private:
 
     /// The unit stored in an operator, if it is what evaluation would give.
     const KZxUnitComplex* KnownUnit(KZxExprTree& tree) {
-        const auto known = m_storedUnits.find(&tree);
-        if (known == m_storedUnits.end())
+        const auto known = m_notes.find(&tree);
+        if (known == m_notes.end() || !known->second.storedUnit)
             return nullptr;
-        StoredUnit& stored = known->second;
+        StoredUnit& stored = *known->second.storedUnit;
         // Only a change below can make the stored unit differ from what evaluation gives. After changes that were
         // undone, the stored unit may be one that evaluation gave meanwhile, so it must be the one that was noted.
-        if (!IsUnchangedSince(tree, stored.at)) {
+        if (!IsUnchangedSince(known->second, stored.at)) {
             if (!(FingerprintOf(tree) == stored.state && DigestOf(*tree.Unit()) == stored.unit))
                 return nullptr;
             stored.at = m_changes;
@@ -332,7 +353,8 @@ private:
         if (!EvaluateUnit(*binary->Left(), left) || !EvaluateUnit(*binary->Right(), right) ||
             binary->CombineUnits(left, right, unit) != KZxUnit::kEvalSuccess)
             return false;
-        m_storedUnits[&tree] = {m_changes, FingerprintOf(tree), DigestOf(*tree.Unit())};
+        const Fingerprint state = FingerprintOf(tree);
+        m_notes[&tree].storedUnit = StoredUnit{m_changes, state, DigestOf(*tree.Unit())};
         return true;
     }
 
@@ -342,19 +364,9 @@ private:
     YlmOwned<KZxUnitComplex> m_unitless;
     YlmOwned<KZxUnitComplex> m_angle;
     std::map<std::pair<const KZxExprTree*, Role>, Outcome> m_idle;
-    /// What an operator's unit was evaluated from.
-    struct StoredUnit {
-        std::uint64_t at = 0;
-        Fingerprint state;
-        Fingerprint unit;
-    };
-    std::unordered_map<const KZxExprTree*, StoredUnit> m_storedUnits;
-    std::unordered_map<const KZxExprTree*, Noted<Fingerprint>> m_fingerprints;
-    std::unordered_map<const KZxExprTree*, Noted<KZxExprTree::EquationType>> m_linearity;
     /// Counts the changes to numbers and calls.
     std::uint64_t m_changes = 0;
-    /// The count at the last change in each subtree that has seen one.
-    std::unordered_map<const KZxExprTree*, std::uint64_t> m_changedAt;
+    std::unordered_map<const KZxExprTree*, Notes> m_notes;
 };
 
 } // namespace
