@@ -3,6 +3,8 @@
 #include <vexadil/parser/EquationParser.h>
 #include <vexadil/parser/Token.h>
 
+#include <Units/Names/Characters.h>
+
 #include <Hqx/String.h>
 
 #include <cfloat>
@@ -17,6 +19,13 @@ std::string ChainOf(const std::wstring& text) {
         listing +=
             std::to_string(token->Type()) + ':' + std::to_string(token->start) + '-' + std::to_string(token->end) + ' ';
     return listing;
+}
+
+TEST(Tokenizer, KnowsTheLocalesClassesOfAsciiCharacters) {
+    for (wchar_t c = 0; KZxCharacters::IsAscii(c); ++c) {
+        EXPECT_EQ(KZxCharacters::IsSpace(c), Os::IsSpace(c)) << static_cast<int>(c);
+        EXPECT_EQ(KZxCharacters::IsPunct(c), Os::IsPunct(c)) << static_cast<int>(c);
+    }
 }
 
 TEST(Tokenizer, CutsTextIntoOperatorsNumbersNamesAndABadRest) {

@@ -197,6 +197,58 @@ TEST_F(Algebra, OnlyTheCompositesOfAnOverrideInForceEnterConversion) {
     EXPECT_EQ(force.CoreEvaluate(context, 1.0), 100.0);
 }
 
+TEST_F(Algebra, ComparesBaseTypesAsTheMadeOnesCompare) {
+    const struct {
+        const wchar_t *a, *b;
+    } cases[] = {
+        {L"mm", L"in"},         {L"mm", L"s"},
+        {L"m m", L"km^2"},      {L"kg m / s s", L"g cm / min h"},
+        {L"kg m / s s", L"N"},  {L"m s / s", L"in"},
+        {L"unitless m", L"mm"}, {L"unitless^3", L"unitless"},
+        {L"m^0.5 m^0.5", L"m"}, {L"m^2 / m", L"m"},
+        {L"deg rad", L"rad^2"}, {L"N", L"lbf"},
+        {L"m s / s m", L""},    {L"s m s m s m s m s m", L"m m m m m / s^-5"},
+        {L"m / s", L"s / m"},   {L"m^-1", L"/ m"},
+    };
+    for (const auto& [a, b] : cases) {
+        const bool made = *YlmOwned<KZxUnitComplex>(Unit(a).BaseType(nullptr)) ==
+                          *YlmOwned<KZxUnitComplex>(Unit(b).BaseType(nullptr));
+        EXPECT_EQ(Unit(a).HasSameBaseType(Unit(b)), made) << a << " and " << b;
+        EXPECT_EQ(Unit(b).HasSameBaseType(Unit(a)), made) << b << " and " << a;
+    }
+}
+
+TEST_F(Algebra, TakingFactorsGivesWhatCopyingGives) {
+    // Outside any segment, and in the order of equals that sorting gives.
+    const auto made = [this](const wchar_t* text) {
+        KZxUnitComplex unit;
+        unit.Combine(Unit(text));
+        return unit;
+    };
+    const wchar_t* const texts[] = {L"s m mm^2 km", L"kg / s s", L"m m m m m m m m m m m / s", L""};
+    for (const wchar_t* a : texts) {
+        for (const wchar_t* b : texts) {
+            KZxUnitComplex left = made(a);
+            KZxUnitComplex right = made(b);
+            KZxUnitComplex copied;
+            copied.Combine(left, right);
+            KZxUnitComplex taken;
+            taken.CombineTaking(left, right);
+            EXPECT_EQ(Factors(taken), Factors(copied)) << a << " times " << b;
+            EXPECT_TRUE(left.IsEmpty() && right.IsEmpty());
+
+            KZxUnitComplex& kept = Unit(a);
+            kept.AssignTaking(taken);
+            KZxUnitComplex& assigned = Unit(a);
+            assigned = copied;
+            EXPECT_EQ(Factors(kept), Factors(assigned));
+            // A unit in a segment gets copies there.
+            for (const auto& factor : kept.Numerator())
+                EXPECT_EQ(Ylm::SegmentOf(factor.get()), segment);
+        }
+    }
+}
+
 TEST_F(Algebra, DerivesBaseTypesDefaultsAndSystemUnits) {
     EXPECT_TRUE(*Expanded(L"psi").BaseType(segment) == *Expanded(L"kPa").BaseType(segment));
     EXPECT_TRUE(*Expanded(L"psi").BaseType(segment) != *Expanded(L"N").BaseType(segment));

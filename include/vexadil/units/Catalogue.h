@@ -26,6 +26,7 @@ public:
     KZxUnitSimple* BaseType(YlmSegment* segment) const override;
     KZxUnitSimple* DocDefault(YlmSegment* segment) const override;
     int BaseRegisteredIndex() const override;
+    int BaseTypeIndex() const override;
     double Convert(const KZxUnitContext& context) const override;
     bool MigrateInch(double& factor, bool& rebuild) const override;
     const std::wstring& UnitStr(bool abbreviated, bool symbol) const override;

@@ -31,6 +31,8 @@ class VEXADIL_API KZxUnitComplex : public KZxUnitBase {
 
     /// Compares the simplified factors by class and power. Prefixes and overrides do not count.
     bool operator==(const KZxUnitComplex& other) const;
+    /// Whether the base types of the two compare equal. Makes no unit of its own.
+    bool HasSameBaseType(const KZxUnitComplex& other) const;
 
     const Factors& Numerator() const { return m_numerator; }
     const Factors& Denominator() const { return m_denominator; }
@@ -55,6 +57,10 @@ class VEXADIL_API KZxUnitComplex : public KZxUnitBase {
     /// Multiplies this unit by the other, or makes it the product of two. Neither simplifies nor looks at overrides.
     void Combine(const KZxUnitComplex& other);
     void Combine(const KZxUnitComplex& a, const KZxUnitComplex& b);
+    /// Each does what its copying counterpart does, but moves the factors over where both units lie outside any
+    /// segment. The sources are left without factors.
+    void CombineTaking(KZxUnitComplex& a, KZxUnitComplex& b);
+    void AssignTaking(KZxUnitComplex& other);
     /// Leaves the display override as it is.
     bool Invert();
     /// Merges neighbours of one class and cancels across the bar. `factor`, which may be null, is multiplied by the

@@ -53,6 +53,8 @@ class VEXADIL_API KZxUnitSimple : public KZxUnitBase {
     virtual int RegisteredIndex() const { return 0; }
     /// The family's number; 0 for a composite unit.
     virtual int BaseRegisteredIndex() const { return 0; }
+    /// The registered index of the unit that `BaseType` makes; 0 when only making it tells.
+    virtual int BaseTypeIndex() const { return 0; }
     virtual bool IsDocDef() const { return false; }
 
     /// The prefix as a multiplier: 0.001 for milli.

@@ -54,6 +54,12 @@ void MergeInOrder(Factors& factors, std::vector<Newcomer>& newcomers) {
     if (!std::ranges::is_sorted(newcomers, precedes))
         std::ranges::stable_sort(newcomers, precedes);
 
+    if (factors.empty()) {
+        factors.reserve(newcomers.size());
+        for (const Newcomer& newcomer : newcomers)
+            factors.emplace_back(newcomer.unit);
+        return;
+    }
     Factors merged;
     merged.reserve(factors.size() + newcomers.size());
     auto listed = factors.begin();
@@ -68,17 +74,18 @@ void MergeInOrder(Factors& factors, std::vector<Newcomer>& newcomers) {
 
 /// Takes over the unit, if any, that `unitFor` gives for each element of the source.
 template <class Source, class UnitFor>
-void InsertAll(Factors& factors, const Source& source, UnitFor unitFor) {
+void InsertAll(Factors& factors, Source& source, UnitFor unitFor) {
     // Most lists are this short, and are inserted faster without a merge's allocations.
     constexpr std::size_t kFewFactors = 8;
     if (source.size() <= kFewFactors) {
-        for (const auto& element : source)
+        factors.reserve(factors.size() + source.size());
+        for (auto& element : source)
             InsertInOrder(factors, unitFor(element));
         return;
     }
     std::vector<Newcomer> newcomers;
     newcomers.reserve(source.size());
-    for (const auto& element : source) {
+    for (auto& element : source) {
         if (KZxUnitSimple* unit = unitFor(element))
             newcomers.push_back({Rank(*unit), unit});
     }
@@ -87,6 +94,14 @@ void InsertAll(Factors& factors, const Source& source, UnitFor unitFor) {
 
 void InsertCopies(Factors& factors, const Factors& source, YlmSegment* segment) {
     InsertAll(factors, source, [segment](const auto& unit) { return unit->Copy(segment); });
+}
+
+/// Moves over a factor that lies outside any segment when the target does too, and copies any other.
+void InsertTaken(Factors& factors, Factors& source, YlmSegment* segment) {
+    InsertAll(factors, source, [segment](YlmOwned<KZxUnitSimple>& unit) {
+        return !segment && !Ylm::SegmentOf(unit.get()) ? unit.release() : unit->Copy(segment);
+    });
+    source.clear();
 }
 
 Factors CopyOf(const Factors& source, YlmSegment* segment) {
@@ -145,25 +160,48 @@ void MergeAndCancel(List& numerator, List& denominator, Observer beforeCancellin
     }
 }
 
-/// Stands in for an owned factor whose power must not change.
+/// Stands in for an owned factor whose power must not change, or for a factor of a base type that is not made.
 struct Term {
-    explicit Term(const KZxUnitSimple& unit) : unit(&unit), index(unit.RegisteredIndex()), power(unit.PartialPower()) {}
+    explicit Term(const KZxUnitSimple& unit)
+        : index(unit.RegisteredIndex()), power(unit.PartialPower()),
+          isUnitless(unit.BaseRegisteredIndex() == kUnitlessFamily) {}
+    Term(int index, double power) : index(index), power(power), isUnitless(index == kUnitlessFamily) {}
 
     Term* operator->() { return this; }
     int RegisteredIndex() const { return index; }
     double PartialPower() const { return power; }
     void SetPartialPower(double newPower) { power = newPower; }
-    bool IsUnitless() const { return unit->BaseRegisteredIndex() == kUnitlessFamily; }
+    bool IsUnitless() const { return isUnitless; }
     bool Matches(const Term& other) const {
         return index == other.index && (std::fabs(power - other.power) < kUnitTolerance || IsUnitless());
     }
 
-    const KZxUnitSimple* unit = nullptr;
     int index = 0;
     double power = 1.0;
+    bool isUnitless = false;
 };
 
 using Terms = std::pmr::vector<Term>;
+
+/// The terms of the factors' base types, in the order that `BaseType` gives them. False where only the base units
+/// themselves can tell, or where a power is no number and so the order depends on how the factors came.
+bool FillBaseTerms(Terms& terms, const Factors& factors) {
+    terms.reserve(factors.size());
+    for (const auto& unit : factors) {
+        const int index = unit->BaseTypeIndex();
+        const double power = unit->PartialPower();
+        if (index == 0 || std::isnan(power))
+            return false;
+        terms.emplace_back(index, power);
+    }
+    // Terms of one rank are alike, so it does not matter where equals stand among themselves.
+    const auto precedes = [](const Term& a, const Term& b) {
+        return a.index != b.index ? a.index < b.index : a.power > b.power;
+    };
+    if (!std::ranges::is_sorted(terms, precedes))
+        std::ranges::sort(terms, precedes);
+    return true;
+}
 
 struct SimplifiedTerms {
     SimplifiedTerms(const KZxUnitComplex& unit, std::pmr::memory_resource& memory)
@@ -271,6 +309,22 @@ bool KZxUnitComplex::operator==(const KZxUnitComplex& other) const {
     return Match(ours.numerator, theirs.numerator) && Match(ours.denominator, theirs.denominator);
 }
 
+bool KZxUnitComplex::HasSameBaseType(const KZxUnitComplex& other) const {
+    alignas(Term) std::byte room[32 * sizeof(Term)];
+    std::pmr::monotonic_buffer_resource memory(room, sizeof room);
+    Terms ours[] = {Terms(&memory), Terms(&memory)};
+    Terms theirs[] = {Terms(&memory), Terms(&memory)};
+    if (!FillBaseTerms(ours[0], m_numerator) || !FillBaseTerms(ours[1], m_denominator) ||
+        !FillBaseTerms(theirs[0], other.m_numerator) || !FillBaseTerms(theirs[1], other.m_denominator))
+        return *YlmOwned<KZxUnitComplex>(BaseType(nullptr)) == *YlmOwned<KZxUnitComplex>(other.BaseType(nullptr));
+
+    if (LoneFactor() && other.LoneFactor())
+        return ours[0].front().Matches(theirs[0].front());
+    MergeAndCancel(ours[0], ours[1], [](const Term&, const Term&) {});
+    MergeAndCancel(theirs[0], theirs[1], [](const Term&, const Term&) {});
+    return Match(ours[0], theirs[0]) && Match(ours[1], theirs[1]);
+}
+
 void KZxUnitComplex::Clear() {
     m_numerator.clear();
     m_denominator.clear();
@@ -314,6 +368,27 @@ void KZxUnitComplex::Combine(const KZxUnitComplex& a, const KZxUnitComplex& b) {
     Clear();
     Combine(a);
     Combine(b);
+}
+
+void KZxUnitComplex::CombineTaking(KZxUnitComplex& a, KZxUnitComplex& b) {
+    if (&a == this || &b == this || &a == &b)
+        return Combine(a, b);
+    Clear();
+    for (KZxUnitComplex* source : {&a, &b}) {
+        InsertTaken(m_numerator, source->m_numerator, Ylm::SegmentOf(this));
+        InsertTaken(m_denominator, source->m_denominator, Ylm::SegmentOf(this));
+    }
+}
+
+void KZxUnitComplex::AssignTaking(KZxUnitComplex& other) {
+    if (&other == this || m_displayOverride || other.m_displayOverride) {
+        *this = other;
+        return;
+    }
+    Clear();
+    InsertTaken(m_numerator, other.m_numerator, Ylm::SegmentOf(this));
+    InsertTaken(m_denominator, other.m_denominator, Ylm::SegmentOf(this));
+    m_unitOverride = other.m_unitOverride;
 }
 
 bool KZxUnitComplex::Invert() {

@@ -65,6 +65,10 @@ KZxUnitSimple* KZxCataloguedUnit::DocDefault(YlmSegment* segment) const {
     return FamilyOf(Kind()).docDefault.Make(segment);
 }
 
+int KZxCataloguedUnit::BaseTypeIndex() const {
+    return Kind().Family(); // The family's generic unit has its number.
+}
+
 int KZxCataloguedUnit::BaseRegisteredIndex() const {
     const int family = Kind().Family();
     return family == kCompositeFamily ? 0 : family;

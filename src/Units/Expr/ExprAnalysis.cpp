@@ -11,6 +11,8 @@
 
 #include <bit>
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -19,29 +21,21 @@ using Operation = KZxExprBinaryOp::Operation;
 constexpr Status kAnalysed = KZxUnit::kAnalysed;
 
 /// A digest of all that an analysis can change in a subtree: the values and units of its numbers, and its calls' units.
+/// A node's own part comes first, then the digests of its operands.
 class Fingerprint {
 public:
-    explicit Fingerprint(const KZxExprTree& tree) { AddTree(tree); }
-    Fingerprint() = default;
     bool operator==(const Fingerprint&) const = default;
 
-    Fingerprint With(const KZxUnitComplex& unit) const {
-        Fingerprint extended = *this;
-        extended.AddUnit(unit);
-        return extended;
-    }
-
-private:
-    void AddTree(const KZxExprTree& tree) {
+    void AddNode(const KZxExprTree& tree) {
         if (const auto* number = Ylm::Cast<KZxExprNumeric>(&tree); number && number->AutoUnit()) {
             Add(number->GetCoreValue());
             AddUnit(*number->Unit());
         } else if (Ylm::Cast<KZxExprFunctionOp>(&tree)) {
             AddUnit(*tree.Unit());
         }
-        for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
-            AddTree(*operand);
     }
+    /// For a digest of a whole subtree, from those of the operands.
+    void AddOperand(const Fingerprint& operand) { Add(std::bit_cast<double>(operand.m_digest)); }
 
     void AddUnit(const KZxUnitComplex& unit) {
         for (const KZxUnitComplex::Factors* factors : {&unit.Numerator(), &unit.Denominator()}) {
@@ -56,6 +50,7 @@ private:
             AddUnit(*unit.DisplayOverride());
     }
 
+private:
     void Add(double value) {
         for (const std::uint64_t mixer : {0xBF58476D1CE4E5B9, 0x94D049BB133111EB}) {
             m_digest = (m_digest ^ std::bit_cast<std::uint64_t>(value)) * mixer;
@@ -80,8 +75,8 @@ struct Role {
 /// One run over a tree.
 ///
 /// Two rules go through an operand twice, which would double the work at every level of a chain. So the run remembers
-/// which analyses changed nothing, and which operators hold their present unit, and does neither again until the
-/// numbers below have changed.
+/// which analyses changed nothing, which operators hold their present unit and what each subtree's linearity is, and
+/// does none of it again until the numbers below have changed.
 class Analysis {
 public:
     explicit Analysis(const KZxPostParseCtx& context)
@@ -89,6 +84,42 @@ public:
           m_unitManager(context.unitManager) {}
 
     Status Analyse(KZxExprTree& tree, const Role& role) {
+        // Only this call, and those that it makes on the operands, can change the subtree. Nothing is noted of a leaf.
+        const std::uint64_t changesBefore = m_changes;
+        const Status status = AnalyseNode(tree, role);
+        if (m_changes != changesBefore && !tree.GetOperands().empty())
+            m_notes[&tree].changedAt = m_changes;
+        return status;
+    }
+
+private:
+    struct Outcome {
+        Fingerprint state;
+        Status status = kAnalysed;
+    };
+
+    template <class Value>
+    struct Noted {
+        std::uint64_t at = 0; ///< The count of changes when the value was noted.
+        Value value{};
+    };
+
+    /// What an operator's unit was evaluated from.
+    struct StoredUnit {
+        std::uint64_t at = 0;
+        Fingerprint state;
+        Fingerprint unit;
+    };
+
+    /// What the run knows of one subtree.
+    struct Notes {
+        std::uint64_t changedAt = 0; ///< The count at the last change in the subtree, if there was one.
+        std::optional<Noted<Fingerprint>> fingerprint;
+        std::optional<Noted<KZxExprTree::EquationType>> linearity;
+        std::optional<StoredUnit> storedUnit;
+    };
+
+    Status AnalyseNode(KZxExprTree& tree, const Role& role) {
         if (auto* number = Ylm::Cast<KZxExprNumeric>(&tree))
             return AnalyseNumber(*number, role);
         if (auto* binary = Ylm::Cast<KZxExprBinaryOp>(&tree))
@@ -98,11 +129,39 @@ public:
         return AnalyseOperands(tree, role);
     }
 
-private:
-    struct Outcome {
-        Fingerprint state;
-        Status status = kAnalysed;
-    };
+    /// Whether nothing in the subtree has changed since that count.
+    static bool IsUnchangedSince(const Notes& notes, std::uint64_t at) { return notes.changedAt <= at; }
+
+    /// The noted value, unless the subtree has changed since; else a new one, which is noted.
+    template <class Value, class Find>
+    Value Recall(std::optional<Noted<Value>> Notes::*member, KZxExprTree& tree, Find find) {
+        // A reference into the map stays valid while `find` adds to it.
+        Notes& notes = m_notes[&tree];
+        if (const auto& noted = notes.*member; noted && IsUnchangedSince(notes, noted->at))
+            return noted->value;
+        const Value value = find();
+        notes.*member = Noted<Value>{m_changes, value};
+        return value;
+    }
+
+    // A leaf is looked at faster than notes of it would be found.
+
+    Fingerprint FingerprintOf(KZxExprTree& tree) {
+        const auto digest = [&] {
+            Fingerprint digest;
+            digest.AddNode(tree);
+            for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
+                digest.AddOperand(FingerprintOf(*operand));
+            return digest;
+        };
+        return tree.GetOperands().empty() ? digest() : Recall(&Notes::fingerprint, tree, digest);
+    }
+
+    KZxExprTree::EquationType LinearityOf(KZxExprTree& tree) {
+        if (tree.GetOperands().empty())
+            return tree.Linearity();
+        return Recall(&Notes::linearity, tree, [&] { return tree.Linearity(); });
+    }
 
     const KZxUnitComplex* Unitless() {
         if (!m_unitless)
@@ -147,7 +206,8 @@ private:
     }
 
     /// Keeps the number as it was typed.
-    void Relabel(KZxExprNumeric& number, const KZxUnitComplex& from, const KZxUnitComplex& to) const {
+    void Relabel(KZxExprNumeric& number, const KZxUnitComplex& from, const KZxUnitComplex& to) {
+        ++m_changes;
         number.SetCoreValue(to.CoreEvaluate(m_unitContext, from.DisplayEvaluate(m_unitContext, number.GetCoreValue())));
         *number.Unit() = to;
     }
@@ -174,8 +234,8 @@ private:
             return AnalyseOperands(node, role);
 
         using enum KZxExprTree::EquationType;
-        const KZxExprTree::EquationType left = node.Left()->Linearity();
-        const KZxExprTree::EquationType right = node.Right()->Linearity();
+        const KZxExprTree::EquationType left = LinearityOf(*node.Left());
+        const KZxExprTree::EquationType right = LinearityOf(*node.Right());
         if (left == kNotAnalysable || right == kNotAnalysable)
             return KZxUnit::kNotLinear;
         if (operation == Operation::kMultiply && left == kConstant && right == kConstant)
@@ -213,8 +273,10 @@ private:
         case KZxFunctionArguments::kNumbers:
             return AnalyseOperands(call, AsNumber(role));
         case KZxFunctionArguments::kInUnits:
-            if (role.keep && role.replacement)
+            if (role.keep && role.replacement) {
+                ++m_changes;
                 *call.Unit() = *role.replacement;
+            }
             if (!arguments.empty())
                 AnalyseUnlessIdle(*arguments[0], AsNumber(role, true));
             [[fallthrough]];
@@ -236,19 +298,45 @@ private:
     Status AnalyseUnlessIdle(KZxExprTree& tree, const Role& role) {
         if (tree.GetOperands().empty())
             return Analyse(tree, role);
-        const Fingerprint before(tree);
+        const Fingerprint before = FingerprintOf(tree);
         if (const auto idle = m_idle.find({&tree, role}); idle != m_idle.end() && idle->second.state == before)
             return idle->second.status;
         const Status status = Analyse(tree, role);
-        if (Fingerprint(tree) == before)
+        if (FingerprintOf(tree) == before)
             m_idle[{&tree, role}] = {before, status};
         return status;
     }
 
     bool IsPlainNumber(KZxExprTree& tree) {
-        KZxUnitComplex unit;
-        EvaluateUnit(tree, unit);
-        return !unit.IsEmpty() && IsUnitless(unit);
+        KZxUnitComplex evaluated;
+        const KZxUnitComplex* unit = KnownUnit(tree);
+        if (!unit) {
+            EvaluateUnit(tree, evaluated);
+            unit = &evaluated;
+        }
+        return !unit->IsEmpty() && IsUnitless(*unit);
+    }
+
+    /// The unit stored in an operator, if it is what evaluation would give.
+    const KZxUnitComplex* KnownUnit(KZxExprTree& tree) {
+        const auto known = m_notes.find(&tree);
+        if (known == m_notes.end() || !known->second.storedUnit)
+            return nullptr;
+        StoredUnit& stored = *known->second.storedUnit;
+        // Only a change below can make the stored unit differ from what evaluation gives. After changes that were
+        // undone, the stored unit may be one that evaluation gave meanwhile, so it must be the one that was noted.
+        if (!IsUnchangedSince(known->second, stored.at)) {
+            if (!(FingerprintOf(tree) == stored.state && DigestOf(*tree.Unit()) == stored.unit))
+                return nullptr;
+            stored.at = m_changes;
+        }
+        return tree.Unit();
+    }
+
+    static Fingerprint DigestOf(const KZxUnitComplex& unit) {
+        Fingerprint digest;
+        digest.AddUnit(unit);
+        return digest;
     }
 
     bool EvaluateUnit(KZxExprTree& tree, KZxUnitComplex& unit) {
@@ -256,10 +344,8 @@ private:
         if (!binary)
             return tree.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
 
-        const Fingerprint state(tree);
-        const auto known = m_unitStoredAt.find(&tree);
-        if (known != m_unitStoredAt.end() && known->second == state.With(*tree.Unit())) {
-            unit = *tree.Unit();
+        if (const KZxUnitComplex* known = KnownUnit(tree)) {
+            unit = *known;
             return true;
         }
         KZxUnitComplex left;
@@ -267,7 +353,8 @@ private:
         if (!EvaluateUnit(*binary->Left(), left) || !EvaluateUnit(*binary->Right(), right) ||
             binary->CombineUnits(left, right, unit) != KZxUnit::kEvalSuccess)
             return false;
-        m_unitStoredAt[&tree] = state.With(*tree.Unit());
+        const Fingerprint state = FingerprintOf(tree);
+        m_notes[&tree].storedUnit = StoredUnit{m_changes, state, DigestOf(*tree.Unit())};
         return true;
     }
 
@@ -277,7 +364,9 @@ private:
     YlmOwned<KZxUnitComplex> m_unitless;
     YlmOwned<KZxUnitComplex> m_angle;
     std::map<std::pair<const KZxExprTree*, Role>, Outcome> m_idle;
-    std::map<const KZxExprTree*, Fingerprint> m_unitStoredAt;
+    /// Counts the changes to numbers and calls.
+    std::uint64_t m_changes = 0;
+    std::unordered_map<const KZxExprTree*, Notes> m_notes;
 };
 
 } // namespace

@@ -23,6 +23,18 @@ bool IsAngle(const KZxUnitComplex& unit) {
     return HaveSameBaseType(unit, *MakeRadians(nullptr));
 }
 
+/// Does what assigning a new unit of one such factor would, without the new unit.
+template <class Factor>
+void AssignLone(KZxUnitComplex& unit) {
+    if (unit.DisplayOverride()) {
+        unit = *Ylm::MakeOwned<KZxUnitComplex>(nullptr, Ylm::New<Factor>(nullptr), true);
+        return;
+    }
+    unit.Clear();
+    unit.AddToNumerator(Ylm::New<Factor>(Ylm::SegmentOf(&unit)));
+    unit.SetUnitOverride(true);
+}
+
 /// Turns `base` into the unit of its power. An exponent that fails to evaluate counts with what it leaves behind.
 Status RaiseUnit(KZxUnitComplex& base, KZxExprTree& exponent, const KZxUnitComplex& exponentUnit) {
     if (!IsUnitless(exponentUnit))
@@ -59,7 +71,10 @@ Status UnitOfCheckedCall(KZxFunctionUnits rule, KZxExprTree& argument, YlmSegmen
         rule == kAngleToNumber ? IsAngle(given) || (acceptUnitlessAngles && IsUnitless(given)) : IsUnitless(given);
     if (!fits)
         return kIncompatible;
-    unit = *(rule == kNumberToAngle ? MakeRadians(nullptr) : MakeUnitless(nullptr));
+    if (rule == kNumberToAngle)
+        AssignLone<KZxUnitRadian>(unit);
+    else
+        AssignLone<KZxUnitConstant>(unit);
     return kSuccess;
 }
 
@@ -80,7 +95,7 @@ bool HaveSameBaseType(const KZxUnitComplex& a, const KZxUnitComplex& b) {
         return family == y->BaseRegisteredIndex() &&
                (family == kUnitlessFamily || std::fabs(x->PartialPower() - y->PartialPower()) < kExprTolerance);
     }
-    return *YlmOwned<KZxUnitComplex>(a.BaseType(nullptr)) == *YlmOwned<KZxUnitComplex>(b.BaseType(nullptr));
+    return a.HasSameBaseType(b);
 }
 
 bool IsUnitless(const KZxUnitComplex& unit) {
@@ -146,18 +161,18 @@ Status KZxExprBinaryOp::CombineUnits(KZxUnitComplex& left, KZxUnitComplex& right
     case Operation::kModulo:
         if (!HaveSameBaseType(left, right))
             return kIncompatible;
-        unit = left;
+        unit.AssignTaking(left);
         break;
     case Operation::kDivide:
         right.Invert();
         [[fallthrough]];
     case Operation::kMultiply:
-        unit.Combine(left, right);
+        unit.CombineTaking(left, right);
         break;
     case Operation::kPower:
         if (RaiseUnit(left, *Right(), right) != kSuccess)
             return kIncompatible;
-        unit = left;
+        unit.AssignTaking(left);
         break;
     }
     StoreUnit(unit);
@@ -191,7 +206,7 @@ Status KZxExprFunctionOp::UnitEvaluate(YlmSegment* segment, KZxUnitComplex& unit
             return status;
         [[fallthrough]];
     case kNumber:
-        unit = *MakeUnitless(nullptr);
+        AssignLone<KZxUnitConstant>(unit);
         return kSuccess;
     case kSameAsArgument:
         return m_operands[0]->UnitEvaluate(segment, unit, acceptUnitlessAngles);

@@ -4,6 +4,7 @@
 
 #include <Main/Startup/ProcessWide.h>
 #include <Units/Catalogue/UnitKind.h>
+#include <Units/Names/Characters.h>
 #include <Units/Names/Languages.h>
 
 #include <Os/Locale.h>
@@ -31,7 +32,7 @@ bool IsUnitCharacter(wchar_t c) {
 bool IsLetterOrDigit(wchar_t c, bool unitChars) {
     if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'))
         return true;
-    return !Os::IsSpace(c) && (!Os::IsPunct(c) || (unitChars && IsUnitCharacter(c)));
+    return !KZxCharacters::IsSpace(c) && (!KZxCharacters::IsPunct(c) || (unitChars && IsUnitCharacter(c)));
 }
 
 bool CanStartName(wchar_t c, bool unitChars) {

@@ -13,6 +13,8 @@
 
 #include <Hqx/ScopedValue.h>
 
+#include <algorithm>
+
 using Token = KZxExprToken;
 
 /// The tokens of one parse. Reporting the outcome hands them to the result, if that keeps them.
@@ -61,11 +63,23 @@ Token* SkipAssignment(Token* begin, bool allowNewName) {
     return begin->next->type == Token::Equals ? begin->next : begin;
 }
 
+/// Whether the tree's unit has the dimension of the expected one, which an empty unit has not.
+bool HasExpectedDimension(KZxExprTree& tree, const KZxUnitComplex& expected, YlmSegment* segment) {
+    KZxUnitComplex unit;
+    tree.UnitEvaluate(segment, unit, false);
+    const auto isKnownFamily = [](const YlmOwned<KZxUnitSimple>& factor) { return factor->BaseTypeIndex() != 0; };
+    const bool areFamiliesKnown =
+        std::ranges::all_of(unit.Numerator(), isKnownFamily) && std::ranges::all_of(unit.Denominator(), isKnownFamily);
+    // Otherwise only the base types themselves tell whether they are empty.
+    if (!areFamiliesKnown)
+        return KZxDimension(unit, segment).AgreesWith(KZxDimension(expected, segment));
+    return !unit.IsEmpty() && unit.HasSameBaseType(expected);
+}
+
 /// Tries ever bolder readings of the numbers written without a unit, until the tree has the expected unit.
 void ReconcileUnits(KZxExprTree*& tree, KZxUnitComplex* expectedUnit, YlmSegment* segment,
                     const KZxUnitContext& context) {
-    const KZxDimension expected(*expectedUnit, context.TransientSegment());
-    const auto agrees = [&] { return KZxDimension(*tree, context.TransientSegment()).AgreesWith(expected); };
+    const auto agrees = [&] { return HasExpectedDimension(*tree, *expectedUnit, context.TransientSegment()); };
     if (agrees())
         return;
 

@@ -1,5 +1,6 @@
 #include <vexadil/parser/EquationParser.h>
 
+#include <Units/Names/Characters.h>
 #include <Units/Parser/Tokenizers.h>
 
 namespace {
@@ -71,7 +72,7 @@ KZxExprToken* KZxUnitEquationParser::Tokenizer(const std::wstring& text) {
     const auto length = static_cast<int>(text.size());
     int position = 0;
     for (Token* tail = chain.Head();;) {
-        while (position < length && Os::IsSpace(text[position]))
+        while (position < length && KZxCharacters::IsSpace(text[position]))
             ++position;
         if (position >= length) {
             tail->next = new Token(Token::End, length, length);

@@ -2,6 +2,8 @@
 #include <vexadil/parser/Token.h>
 #include <vexadil/units/ParserUtil.h>
 
+#include <Units/Names/Characters.h>
+
 #include <Os/FloatFaults.h>
 #include <Units/Names/Words.h>
 
@@ -51,7 +53,7 @@ public:
     bool AtDecimalMark() const { return Peek() == L'.' || Peek() == L','; }
 
     Scanner& SkipSpace() {
-        while (Os::IsSpace(Peek()))
+        while (KZxCharacters::IsSpace(Peek()))
             ++m_position;
         return *this;
     }
