@@ -29,7 +29,9 @@ struct VEXADIL_PLATFORM_API YlmIRef {
     std::uint64_t serial = 0;    ///< Counts creations from 1 and is never reused.
     YlmMetaType* meta = nullptr; ///< As given to `operator new`.
     YlmSegment* segment = nullptr;
-    std::uint32_t id = 0;        ///< Names the object within its segment, across save and load.
+    std::uint32_t id = 0; ///< Names the object within its segment, across save and load.
+    /// Where the last save put the object, plus 1: a hint that the saver checks before it trusts it.
+    std::uint32_t savedPosition = 0;
     YlmIRef* previous = nullptr; ///< The neighbours in the segment's order of creation.
     YlmIRef* next = nullptr;
 

@@ -230,6 +230,24 @@ TEST_F(Persistence, KeepsWhatReferencesOutOfTheSegmentMean) {
     EXPECT_EQ(segment->First<Box>()->links[0].GetTarget(), other->First<Measured>());
 }
 
+TEST_F(Persistence, SavesTheSameWhenAnotherSaveRunsWithinIt) {
+    // Each save gives the objects of the other segment places of its own.
+    YlmSegment* other = database.CreateSegment(L"Other");
+    Ylm::New<Link>(other);
+    Ylm::New<Box>(other)->links = {box, link};
+    const YlmBytes otherAlone = Ylm::SaveSegment(*other), alone = Ylm::SaveSegment(*segment);
+    std::vector<YlmBytes> inner;
+    YlmSaveOptions nesting;
+    nesting.writers[YlmMeta<Link>::Get()] = [&](const YlmVMeta* object, YlmStream& stream) {
+        inner.push_back(Ylm::SaveSegment(*other));
+        SaveBaseOnly(object, stream);
+        stream.Write(Ylm::Cast<Link>(object)->next);
+        stream.Write(Ylm::Cast<Link>(object)->child);
+    };
+    EXPECT_EQ(Ylm::SaveSegment(*segment, nesting), alone);
+    EXPECT_THAT(inner, testing::Each(otherAlone));
+}
+
 TEST_F(Persistence, HandlesALongChainInEitherOrderOfCreation) {
     constexpr std::size_t kLength = 100000;
     for (const bool forwards : {true, false}) {
