@@ -5,6 +5,17 @@
 #include <algorithm>
 #include <unordered_map>
 
+/// The loaded object if it is a `T`. The class is read from the object's record, which the whole-load checks reach
+/// anyway, so that they need not touch the many objects of other classes.
+template <class T>
+const T* LoadedAs(const YlmRef<YlmVMeta>& loaded) {
+    const YlmIRef* record = loaded.GetIRef();
+    if (!record || !record->object)
+        return nullptr;
+    const YlmMetaType* meta = record->meta ? record->meta : record->object->GetMeta();
+    return T::s_metaType->IsMetaBaseOf(meta) ? static_cast<const T*>(record->object) : nullptr;
+}
+
 /// Fails the load when the links between its `T`s loop, or nest deeper than a recursive walk can bear.
 /// `linksOf(object)` returns a vector of references to the objects one level on. Each object is asked once or twice.
 template <class T, class LinksOf>
@@ -20,7 +31,7 @@ void CheckNesting(const YlmMetaContext& context, const std::string& what, LinksO
     std::vector<Step> path;
 
     for (const YlmRef<YlmVMeta>& loaded : context.GetAddrVector()) {
-        const T* start = Ylm::Cast<T>(loaded);
+        const T* start = LoadedAs<T>(loaded);
         if (!start || heights.contains(start))
             continue;
         path.push_back({start, linksOf(*start)});

@@ -13,7 +13,7 @@ constexpr const char* kSource = "YlmMeta\\metaObject";
 void CheckChainsEnd(const YlmMetaContext& context, const YlmSegment* segment) {
     std::unordered_set<const KZxAttribute*> met;
     for (const YlmRef<YlmVMeta>& loaded : context.GetAddrVector()) {
-        const auto* object = Ylm::Cast<KZxObject>(loaded);
+        const auto* object = LoadedAs<KZxObject>(loaded);
         if (!object || Ylm::SegmentOf(object) != segment)
             continue;
         // What lies in another segment was there before, so it cannot lead back into this one.
