@@ -36,6 +36,9 @@ struct VEXADIL_PLATFORM_API YlmIRef {
     YlmIRef* next = nullptr;
 
     static YlmIRef* Make();
+    /// Lets the next `count` records that `Make` hands out lie in the order of their addresses, however scattered the
+    /// objects freed before left them: objects made together then find their records together.
+    static void GatherFree(std::size_t count);
     void Release() {
         if (--useCount == 0)
             Free();

@@ -3,6 +3,7 @@
 #include <Hqx/ScopedValue.h>
 #include <Os/Immortal.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -23,6 +24,8 @@ YlmIRef* TakeRecord() {
 void GiveBack(YlmIRef* record) {
     delete record;
 }
+
+void GatherFreeRecords(std::size_t) {}
 
 #else
 
@@ -45,6 +48,16 @@ YlmIRef* TakeRecord() {
     return record;
 }
 
+void GatherFreeRecords(std::size_t count) {
+    std::vector<YlmIRef*> gathered;
+    gathered.reserve(count);
+    for (; freeRecords && gathered.size() < count; freeRecords = freeRecords->next)
+        gathered.push_back(freeRecords);
+    std::ranges::sort(gathered, std::greater<>());
+    for (YlmIRef* record : gathered)
+        GiveBack(record);
+}
+
 #endif
 
 constexpr int kMaxDeletionDepth = 128;
@@ -55,6 +68,10 @@ struct Postponed {
 };
 
 } // namespace
+
+void YlmIRef::GatherFree(std::size_t count) {
+    GatherFreeRecords(count);
+}
 
 YlmIRef* YlmIRef::Make() {
     YlmIRef* record = TakeRecord();
