@@ -50,6 +50,9 @@ private:
         const std::size_t count = Segment()->LiveObjectCount();
         m_addresses.reserve(count);
         m_records.reserve(count);
+        // Enough for most documents, so that the records are seldom moved as they grow.
+        constexpr std::size_t kBytesPerObject = 64;
+        m_output.resize(kBytesPerObject * count);
         for (const YlmIRef* record = Segment()->m_first; record; record = record->next)
             record->object->GetMeta()->SeedPtrs(record->object, m_addresses, 0);
         m_contents.entries.resize(m_addresses.size());
@@ -60,8 +63,9 @@ private:
     }
 
     std::uint32_t IndexOf(const YlmRefBase& reference, bool isOwned) override {
+        // The record knows the class, so that writing a reference need not touch its target.
         const YlmVMeta* object = reference.GetTarget();
-        if (reference.IsNull() || reference.IsTargetDeleted() || (object && !object->GetMeta()->IsPersistent()))
+        if (reference.IsNull() || reference.IsTargetDeleted() || (object && !Ylm::MetaTypeOf(object)->IsPersistent()))
             return 0;
         const std::size_t position = PositionOf(reference);
         const YlmSegment* home = Ylm::SegmentOf(reference);
