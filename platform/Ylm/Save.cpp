@@ -63,9 +63,8 @@ private:
     }
 
     std::uint32_t IndexOf(const YlmRefBase& reference, bool isOwned) override {
-        // The record knows the class, so that writing a reference need not touch its target.
         const YlmVMeta* object = reference.GetTarget();
-        if (reference.IsNull() || reference.IsTargetDeleted() || (object && !Ylm::MetaTypeOf(object)->IsPersistent()))
+        if (reference.IsNull() || reference.IsTargetDeleted() || (object && !ClassOf(reference).IsPersistent()))
             return 0;
         const std::size_t position = PositionOf(reference);
         const YlmSegment* home = Ylm::SegmentOf(reference);
@@ -79,6 +78,12 @@ private:
             m_records.push_back({position});
         }
         return static_cast<std::uint32_t>(position + 1);
+    }
+
+    /// Read from the record, so that writing a reference need not touch its target.
+    static const YlmMetaType& ClassOf(const YlmRefBase& live) {
+        const YlmIRef& record = *live.GetIRef();
+        return record.meta ? *record.meta : *record.object->GetMeta();
     }
 
     /// Adds the object when it is new. Its record's note of its position spares most searches; the hashed index, built
