@@ -9,11 +9,7 @@
 /// anyway, so that they need not touch the many objects of other classes.
 template <class T>
 const T* LoadedAs(const YlmRef<YlmVMeta>& loaded) {
-    const YlmIRef* record = loaded.GetIRef();
-    if (!record || !record->object)
-        return nullptr;
-    const YlmMetaType* meta = record->meta ? record->meta : record->object->GetMeta();
-    return T::s_metaType->IsMetaBaseOf(meta) ? static_cast<const T*>(record->object) : nullptr;
+    return Ylm::TargetIsA<T>(loaded) ? static_cast<const T*>(loaded.GetTarget()) : nullptr;
 }
 
 /// The loaded objects that are a `T`, in index order.

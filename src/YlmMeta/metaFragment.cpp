@@ -20,7 +20,7 @@ template <class T>
 void FixOrNull(YlmRef<T>& reference, YlmMetaContext& context) {
     YlmRefBase& untyped = reference;
     YlmFixPtr(untyped, context);
-    if (untyped.HasTarget() && !Ylm::Cast<T>(untyped))
+    if (untyped.HasTarget() && !Ylm::TargetIsA<T>(untyped))
         reference = nullptr;
 }
 
