@@ -53,13 +53,16 @@ private:
         // Enough for most documents, so that the records are seldom moved as they grow.
         constexpr std::size_t kBytesPerObject = 64;
         m_output.resize(kBytesPerObject * count);
-        for (const YlmIRef* record = Segment()->m_first; record; record = record->next)
+        for (const YlmIRef* record = Segment()->m_first; record; record = record->next) {
+            std::size_t position = m_addresses.size();
             record->object->GetMeta()->SeedPtrs(record->object, m_addresses, 0);
-        m_contents.entries.resize(m_addresses.size());
-        for (std::size_t position = 0; position < m_addresses.size(); ++position) {
-            m_addresses[position].GetIRef()->savedPosition = static_cast<std::uint32_t>(position + 1);
-            m_records.push_back({position});
+            // While the record is at hand.
+            for (; position < m_addresses.size(); ++position)
+                m_addresses[position].GetIRef()->savedPosition = static_cast<std::uint32_t>(position + 1);
         }
+        m_contents.entries.resize(m_addresses.size());
+        for (std::size_t position = 0; position < m_addresses.size(); ++position)
+            m_records.push_back({position});
     }
 
     std::uint32_t IndexOf(const YlmRefBase& reference, bool isOwned) override {
