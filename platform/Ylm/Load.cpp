@@ -76,7 +76,8 @@ private:
         m_context.m_owners.push_back(kOutOfReach);
         // Objects that constructors make on the side get ids above the stored ones.
         Segment()->m_lastId = m_contents.lastId;
-        // Every phase reads the objects through their records in this order.
+        // Objects made in stream order then get their records in address order, the order in which every phase reads
+        // them.
         YlmIRef::GatherFree(m_contents.entries.size());
         for (const Entry& entry : m_contents.entries) {
             m_context.m_addresses.push_back(entry.IsExternal() ? FindExternal(entry) : ConstructObject(entry));
