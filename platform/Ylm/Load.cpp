@@ -76,6 +76,9 @@ private:
         m_context.m_owners.push_back(kOutOfReach);
         // Objects that constructors make on the side get ids above the stored ones.
         Segment()->m_lastId = m_contents.lastId;
+        // Objects made in stream order then get their records in address order, the order in which every phase reads
+        // them.
+        YlmIRef::GatherFree(m_contents.entries.size());
         for (const Entry& entry : m_contents.entries) {
             m_context.m_addresses.push_back(entry.IsExternal() ? FindExternal(entry) : ConstructObject(entry));
             m_context.m_owners.push_back(entry.IsExternal() ? kOutOfReach : 0);

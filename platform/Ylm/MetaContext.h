@@ -68,6 +68,23 @@ VEXADIL_PLATFORM_API HqxResult PostRestoreBaseOnly(YlmVMeta* object, YlmMetaCont
 VEXADIL_PLATFORM_API HqxResult CloneBaseOnly(const YlmVMeta* source, YlmVMeta* target, YlmCloneCommander* commander);
 VEXADIL_PLATFORM_API HqxResult PostCloneBaseOnly(YlmVMeta* clone, YlmVMeta* source, YlmCloneCommander* commander);
 
+namespace Ylm {
+
+/// Whether the reference's target is a `T`. The class is read from the target's record, which a fix-up has in hand,
+/// so that checking a loaded reference need not touch its target.
+template <class T>
+bool TargetIsA(const YlmRefBase& reference) {
+    const YlmVMeta* object = reference.GetTarget();
+    if constexpr (YlmHasOwnMeta<T>) {
+        const YlmMetaType* meta = object ? reference.GetIRef()->meta : nullptr;
+        return object && T::s_metaType->IsMetaBaseOf(meta ? meta : object->GetMeta());
+    } else {
+        return dynamic_cast<const T*>(object) != nullptr;
+    }
+}
+
+} // namespace Ylm
+
 /// Replaces a stored index by the object it names, whatever its class.
 inline void YlmFixPtr(YlmRefBase& reference, YlmMetaContext& context) {
     if (reference.IsIndex())
@@ -81,7 +98,7 @@ void YlmFixPtr(YlmRef<T>& reference, YlmMetaContext& context) {
     if (!untyped.IsIndex())
         return;
     const YlmRef<YlmVMeta>& target = context.GetAddrVector().at(untyped.GetTargetIndex());
-    if (target.HasTarget() && !Ylm::Cast<T>(target.GetTarget()))
+    if (target.HasTarget() && !Ylm::TargetIsA<T>(target))
         context.Fail("a reference names an object of the wrong class");
     untyped = target;
 }

@@ -121,24 +121,41 @@ const YlmClassRoutines::Reading& YlmMetaType::Reading() const {
     return m_flags & kYlmMigratingCopy ? m_routines.migrating : m_routines.current;
 }
 
+// A level without a routine of its own would only hand the object on to its base, so the steps go straight down to
+// the first level that has one, as the base-only routines would have reached it.
+
 void YlmMetaType::_Save(const YlmVMeta* object, YlmStream& stream) const {
-    const HqxScopedValue level(stream.GetMetaContext().m_level, const_cast<YlmMetaType*>(this));
-    if (stream.SaveLevelByOption(*this, object))
-        return;
-    if (m_routines.save)
-        m_routines.save(const_cast<YlmVMeta*>(object), stream);
-    else
-        SaveBaseOnly(object, stream);
+    YlmMetaContext& context = stream.GetMetaContext();
+    for (const YlmMetaType* level = this; level; level = context.AsStored(level->m_base)) {
+        const HqxScopedValue inHand(context.m_level, const_cast<YlmMetaType*>(level));
+        if (stream.SaveLevelByOption(*level, object))
+            return;
+        if (level->m_routines.save)
+            return level->m_routines.save(const_cast<YlmVMeta*>(object), stream);
+    }
+}
+
+template <auto Step, class Context>
+const YlmMetaType* YlmMetaType::FirstLevelWith(const Context& context) const {
+    const YlmMetaType* level = this;
+    while (level && !(level->Reading().*Step))
+        level = context.AsStored(level->m_base);
+    return level;
 }
 
 void YlmMetaType::_Load(YlmVMeta* object, YlmStream& stream) const {
-    const HqxScopedValue level(stream.GetMetaContext().m_level, const_cast<YlmMetaType*>(this));
-    (Reading().load ? Reading().load : LoadBaseOnly)(object, stream);
+    YlmMetaContext& context = stream.GetMetaContext();
+    if (const YlmMetaType* level = FirstLevelWith<&YlmClassRoutines::Reading::load>(context)) {
+        const HqxScopedValue inHand(context.m_level, const_cast<YlmMetaType*>(level));
+        level->Reading().load(object, stream);
+    }
 }
 
 void YlmMetaType::_vFixPtrs(YlmVMeta* object, YlmMetaContext& context) const {
-    const HqxScopedValue level(context.m_level, const_cast<YlmMetaType*>(this));
-    (Reading().fixPtrs ? Reading().fixPtrs : FixPtrsBaseOnly)(object, context);
+    if (const YlmMetaType* level = FirstLevelWith<&YlmClassRoutines::Reading::fixPtrs>(context)) {
+        const HqxScopedValue inHand(context.m_level, const_cast<YlmMetaType*>(level));
+        level->Reading().fixPtrs(object, context);
+    }
 }
 
 void YlmMetaType::_vCheckLoaded(const YlmVMeta* object, YlmMetaContext& context) const {
@@ -150,9 +167,14 @@ void YlmMetaType::_vCheckLoaded(const YlmVMeta* object, YlmMetaContext& context)
     }
 }
 
+/// A level without a routine answers success, whatever its bases answered.
 HqxResult YlmMetaType::_vPostRestore(YlmVMeta* object, YlmMetaContext& context) const {
-    const HqxScopedValue level(context.m_level, const_cast<YlmMetaType*>(this));
-    return (Reading().postRestore ? Reading().postRestore : PostRestoreBaseOnly)(object, context);
+    const YlmMetaType* level = FirstLevelWith<&YlmClassRoutines::Reading::postRestore>(context);
+    if (!level)
+        return {};
+    const HqxScopedValue inHand(context.m_level, const_cast<YlmMetaType*>(level));
+    HqxResult result = level->Reading().postRestore(object, context);
+    return level == this ? result : HqxResult();
 }
 
 HqxResult YlmMetaType::_Clone(const YlmVMeta* source, YlmVMeta* target, YlmCloneCommander* commander) const {

@@ -115,6 +115,9 @@ private:
 
     YlmMetaType(const YlmMetaType& current, std::uint16_t revision);
     const YlmClassRoutines::Reading& Reading() const;
+    /// This level or the nearest base, at its stored revision, that has its own routine for the step; or null.
+    template <auto Step, class Context>
+    const YlmMetaType* FirstLevelWith(const Context& context) const;
 
     std::vector<YlmMetaType*> m_lineage; ///< The registered meta types from the root down to this class.
     YlmMetaType* m_base = nullptr;

@@ -28,11 +28,16 @@ struct VEXADIL_PLATFORM_API YlmIRef {
     std::uint64_t serial = 0;    ///< Counts creations from 1 and is never reused.
     YlmMetaType* meta = nullptr; ///< As given to `operator new`.
     YlmSegment* segment = nullptr;
-    std::uint32_t id = 0;        ///< Names the object within its segment, across save and load.
+    std::uint32_t id = 0; ///< Names the object within its segment, across save and load.
+    /// Where the last save put the object, plus 1: a hint that the saver checks before it trusts it.
+    std::uint32_t savedPosition = 0;
     YlmIRef* previous = nullptr; ///< The neighbours in the segment's order of creation.
     YlmIRef* next = nullptr;
 
     static YlmIRef* Make();
+    /// Lets the next `count` records that `Make` hands out lie in the order of their addresses, however scattered the
+    /// objects freed before left them: objects made together then find their records together.
+    static void GatherFree(std::size_t count);
     void Release() {
         if (--useCount == 0)
             Free();

@@ -3,6 +3,8 @@
 #include <Hqx/ScopedValue.h>
 #include <Os/Immortal.h>
 
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -23,6 +25,8 @@ YlmIRef* TakeRecord() {
 void GiveBack(YlmIRef* record) {
     delete record;
 }
+
+void GatherFreeRecords(std::size_t) {}
 
 #else
 
@@ -45,6 +49,39 @@ YlmIRef* TakeRecord() {
     return record;
 }
 
+/// In linear time, by the distance of each record from the lowest one, counted in records.
+void SortByAddress(std::vector<YlmIRef*>& records) {
+    constexpr int kDigitBits = 11;
+    constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+    if (records.size() < 2)
+        return;
+    const auto [lowest, highest] = std::ranges::minmax(records);
+    const auto offset = [base = reinterpret_cast<std::uintptr_t>(lowest)](const YlmIRef* record) {
+        return (reinterpret_cast<std::uintptr_t>(record) - base) / sizeof(YlmIRef);
+    };
+    std::vector<YlmIRef*> sorted(records.size());
+    for (int shift = 0; offset(highest) >> shift != 0; shift += kDigitBits) {
+        std::vector<std::size_t> starts(kDigits + 1, 0);
+        for (const YlmIRef* record : records)
+            ++starts[(offset(record) >> shift & (kDigits - 1)) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (YlmIRef* record : records)
+            sorted[starts[offset(record) >> shift & (kDigits - 1)]++] = record;
+        records.swap(sorted);
+    }
+}
+
+void GatherFreeRecords(std::size_t count) {
+    std::vector<YlmIRef*> gathered;
+    gathered.reserve(count);
+    for (; freeRecords && gathered.size() < count; freeRecords = freeRecords->next)
+        gathered.push_back(freeRecords);
+    SortByAddress(gathered);
+    // The last one given back is the first taken.
+    for (auto record = gathered.rbegin(); record != gathered.rend(); ++record)
+        GiveBack(*record);
+}
+
 #endif
 
 constexpr int kMaxDeletionDepth = 128;
@@ -55,6 +92,10 @@ struct Postponed {
 };
 
 } // namespace
+
+void YlmIRef::GatherFree(std::size_t count) {
+    GatherFreeRecords(count);
+}
 
 YlmIRef* YlmIRef::Make() {
     YlmIRef* record = TakeRecord();

@@ -5,10 +5,30 @@
 #include <algorithm>
 #include <unordered_map>
 
-/// Fails the load when the links between its `T`s loop, or nest deeper than a recursive walk can bear.
-/// `linksOf(object)` returns a vector of references to the objects one level on. Each object is asked once or twice.
+/// The loaded object if it is a `T`. The class is read from the object's record, which the whole-load checks reach
+/// anyway, so that they need not touch the many objects of other classes.
+template <class T>
+const T* LoadedAs(const YlmRef<YlmVMeta>& loaded) {
+    return Ylm::TargetIsA<T>(loaded) ? static_cast<const T*>(loaded.GetTarget()) : nullptr;
+}
+
+/// The loaded objects that are a `T`, in index order.
+template <class T>
+std::vector<const T*> LoadedObjects(const YlmMetaContext& context) {
+    std::vector<const T*> objects;
+    for (const YlmRef<YlmVMeta>& loaded : context.GetAddrVector()) {
+        if (const T* object = LoadedAs<T>(loaded))
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+/// Fails the load when the links between `T`s loop, or nest deeper than a recursive walk can bear. The walks start
+/// from `starts`, which must hold every loaded `T` that has links. `linksOf(object)` returns a vector of references
+/// to the objects one level on. Each object is asked once or twice.
 template <class T, class LinksOf>
-void CheckNesting(const YlmMetaContext& context, const std::string& what, LinksOf linksOf) {
+void CheckNesting(const YlmMetaContext& context, const std::vector<const T*>& starts, const std::string& what,
+                  LinksOf linksOf) {
     struct Step {
         const T* object;
         decltype(linksOf(std::declval<const T&>())) links;
@@ -19,9 +39,8 @@ void CheckNesting(const YlmMetaContext& context, const std::string& what, LinksO
     std::unordered_map<const T*, std::uint32_t> heights;
     std::vector<Step> path;
 
-    for (const YlmRef<YlmVMeta>& loaded : context.GetAddrVector()) {
-        const T* start = Ylm::Cast<T>(loaded);
-        if (!start || heights.contains(start))
+    for (const T* start : starts) {
+        if (heights.contains(start))
             continue;
         path.push_back({start, linksOf(*start)});
         if (path.back().links.empty())

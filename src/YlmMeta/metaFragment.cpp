@@ -20,7 +20,7 @@ template <class T>
 void FixOrNull(YlmRef<T>& reference, YlmMetaContext& context) {
     YlmRefBase& untyped = reference;
     YlmFixPtr(untyped, context);
-    if (untyped.HasTarget() && !Ylm::Cast<T>(untyped))
+    if (untyped.HasTarget() && !Ylm::TargetIsA<T>(untyped))
         reference = nullptr;
 }
 
@@ -103,10 +103,11 @@ void KZxFragment::FixPtrsMigrate(YlmMetaContext& context) {
 void KZxFragment::CheckLoaded(YlmMetaContext& context) const {
     if (!context.IsFirstCheckOfLevel())
         return;
-    CheckNesting<KZxFragment>(context, "parent fragments",
-                              [](const KZxFragment& fragment) { return std::vector{fragment.m_parent}; });
-    CheckNesting<KZxFragment>(context, "sub-fragments",
-                              [](const KZxFragment& fragment) { return fragment.m_subfragments; });
+    const std::vector<const KZxFragment*> fragments = LoadedObjects<KZxFragment>(context);
+    CheckNesting(context, fragments, "parent fragments",
+                 [](const KZxFragment& fragment) { return std::vector{fragment.m_parent}; });
+    CheckNesting(context, fragments, "sub-fragments",
+                 [](const KZxFragment& fragment) { return fragment.m_subfragments; });
 }
 
 HqxResult KZxFragment::PostRestore(YlmMetaContext& context) {

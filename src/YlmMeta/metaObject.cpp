@@ -9,12 +9,23 @@ namespace {
 
 constexpr const char* kSource = "YlmMeta\\metaObject";
 
-/// No attribute may be reached twice, whether from one head or from two.
-void CheckChainsEnd(const YlmMetaContext& context, const YlmSegment* segment) {
-    std::unordered_set<const KZxAttribute*> met;
+/// The loaded objects whose attribute chains are not empty, in index order.
+std::vector<const KZxObject*> AttributeHolders(const YlmMetaContext& context) {
+    std::vector<const KZxObject*> holders;
     for (const YlmRef<YlmVMeta>& loaded : context.GetAddrVector()) {
-        const auto* object = Ylm::Cast<KZxObject>(loaded);
-        if (!object || Ylm::SegmentOf(object) != segment)
+        const auto* object = LoadedAs<KZxObject>(loaded);
+        if (object && object->GetAttributeChain().IsNotNull())
+            holders.push_back(object);
+    }
+    return holders;
+}
+
+/// No attribute may be reached twice, whether from one head or from two.
+void CheckChainsEnd(const YlmMetaContext& context, const std::vector<const KZxObject*>& holders,
+                    const YlmSegment* segment) {
+    std::unordered_set<const KZxAttribute*> met;
+    for (const KZxObject* object : holders) {
+        if (Ylm::SegmentOf(object) != segment)
             continue;
         // What lies in another segment was there before, so it cannot lead back into this one.
         for (auto each = object->GetAttributeChain(); Ylm::SegmentOf(each) == segment; each = each->next()) {
@@ -63,8 +74,9 @@ void KZxObject::FixPtrsMigrate(YlmMetaContext& context) {
 void KZxObject::CheckLoaded(YlmMetaContext& context) const {
     if (!context.IsFirstCheckOfLevel())
         return;
-    CheckChainsEnd(context, Ylm::SegmentOf(this));
-    CheckNesting<KZxObject>(context, "attributes", AttributesOf);
+    const std::vector<const KZxObject*> holders = AttributeHolders(context);
+    CheckChainsEnd(context, holders, Ylm::SegmentOf(this));
+    CheckNesting(context, holders, "attributes", AttributesOf);
 }
 
 HqxResult KZxObject::PostRestoreMigrate(YlmMetaContext& context) {

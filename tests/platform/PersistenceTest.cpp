@@ -113,6 +113,19 @@ struct Fleeting : Link {
 };
 YLM_REGISTER_CLASS(Fleeting, HqxGUID(), 0, kYlmTransientClass);
 
+/// Refuses to be restored. A class derived from it without a post-restore of its own answers success all the same.
+struct Refusing : YlmIDed {
+    YLM_DECLARE_CLASS(Refusing, YlmIDed)
+
+    HqxResult PostRestore(YlmMetaContext&) { return HqxError(kYlmMisuse, "Refusing", 1); }
+};
+REGISTER_TEST_CLASS(Refusing);
+
+struct Heedless : Refusing {
+    YLM_DECLARE_CLASS(Heedless, Refusing)
+};
+REGISTER_TEST_CLASS(Heedless);
+
 struct Doubler : YlmSegmentMigrator {
     Doubler() : YlmSegmentMigrator(L"Doubler") { TakeQueue<Measured>(3); }
     void Migrate(YlmSegmentMigrationContextYlmRef* context) override {
@@ -228,6 +241,33 @@ TEST_F(Persistence, KeepsWhatReferencesOutOfTheSegmentMean) {
     Ylm::LoadSegment(*other, otherBytes);
     Reload();
     EXPECT_EQ(segment->First<Box>()->links[0].GetTarget(), other->First<Measured>());
+}
+
+TEST_F(Persistence, SavesTheSameWhenAnotherSaveRunsWithinIt) {
+    // Each save gives the objects of the other segment places of its own.
+    YlmSegment* other = database.CreateSegment(L"Other");
+    Ylm::New<Link>(other);
+    Ylm::New<Box>(other)->links = {box, link};
+    const YlmBytes otherAlone = Ylm::SaveSegment(*other), alone = Ylm::SaveSegment(*segment);
+    std::vector<YlmBytes> inner;
+    YlmSaveOptions nesting;
+    nesting.writers[YlmMeta<Link>::Get()] = [&](const YlmVMeta* object, YlmStream& stream) {
+        inner.push_back(Ylm::SaveSegment(*other));
+        SaveBaseOnly(object, stream);
+        stream.Write(Ylm::Cast<Link>(object)->next);
+        stream.Write(Ylm::Cast<Link>(object)->child);
+    };
+    EXPECT_EQ(Ylm::SaveSegment(*segment, nesting), alone);
+    EXPECT_THAT(inner, testing::Each(otherAlone));
+}
+
+TEST_F(Persistence, FailsOnlyWhereTheObjectsOwnPostRestoreFails) {
+    segment->Clear();
+    Make<Heedless>();
+    Reload();
+    EXPECT_TRUE(segment->First<Heedless>());
+    Make<Refusing>();
+    EXPECT_THAT(LoadFailure(Ylm::SaveSegment(*segment)), HasSubstr("could not be restored"));
 }
 
 TEST_F(Persistence, HandlesALongChainInEitherOrderOfCreation) {
