@@ -319,6 +319,7 @@ private:
     friend class KZxGraphWalk;
     friend class KZxMapUpdate;
     friend class KZxNode;
+    friend class KZxScalar;
 
     bool IsRoot() const { return !m_parent.HasTarget(); }
     KZxFragment& Root() const;
@@ -340,6 +341,8 @@ private:
     void PostRestoreNodeIdMap();
     void FixParent(YlmMetaContext& context);
     std::int32_t GetNextVariableName();
+    /// `isKnownFree`: the caller has just found that no variable has the name.
+    bool IsDimensionNameValid(const std::wstring& name, bool isKnownFree) const;
 
     /// The root's; null until its first update.
     KZxDependencyMap* GetSuccessorMap() const { return Root().m_successorMap.get(); }

@@ -5,6 +5,8 @@
 #include <vexadil/units/ParserUtil.h>
 #include <vexadil/values/Scalar.h>
 
+#include <charconv>
+
 namespace {
 
 constexpr const char* kSource = "Main\\Fragment";
@@ -41,13 +43,23 @@ bool UnRegister(KZxDocumentVariableMap& variables, KZxDocumentVariableMap::const
     return true;
 }
 
+/// The prefix and the number in decimal. `std::to_wstring` formats through the C library's stream machinery, which
+/// costs more than the rest of naming a parameter.
+std::wstring Numbered(const wchar_t* prefix, std::int32_t number) {
+    char digits[16];
+    char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    std::wstring name(prefix);
+    name.append(digits, end);
+    return name;
+}
+
 /// A post-increment that wraps around.
 std::int32_t Draw(std::int32_t& counter) {
     return std::exchange(counter, static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1));
 }
 
-HqxResult CheckNameIsFree(const KZxFragment& fragment, const std::wstring& name) {
-    if (fragment.FindVariable(name).IsNotNull())
+HqxResult CheckNameIsFree(const KZxFragment& fragment, const std::wstring& name, bool isKnownFree) {
+    if (!isKnownFree && fragment.FindVariable(name).IsNotNull())
         return HqxErrorN(kNameIsTaken, {name});
     if (KZxUnitParserUtil::IsValidConstantStr(name))
         return kNameIsConstant;
@@ -125,11 +137,11 @@ std::int32_t KZxFragment::GetNextVariableName() {
 }
 
 std::wstring KZxFragment::DefaultVariableName() {
-    return L"KZxVar" + std::to_wstring(GetNextVariableName());
+    return Numbered(L"KZxVar", GetNextVariableName());
 }
 
 std::wstring KZxFragment::GetEquationName() {
-    return L"e" + std::to_wstring(Draw(Root().m_nextEquationNumber));
+    return Numbered(L"e", Draw(Root().m_nextEquationNumber));
 }
 
 std::wstring KZxFragment::GetDimensionName() {
@@ -142,13 +154,17 @@ std::wstring KZxFragment::GetDimensionName() {
 }
 
 std::wstring KZxFragment::GetDimensionName(std::int32_t number) const {
-    return L"d" + std::to_wstring(number);
+    return Numbered(L"d", number);
 }
 
 bool KZxFragment::IsDimensionNameValid(const std::wstring& name) const {
+    return IsDimensionNameValid(name, false);
+}
+
+bool KZxFragment::IsDimensionNameValid(const std::wstring& name, bool isKnownFree) const {
     const bool takesAnyWord = m_container.HasTarget() && m_container->IsEmbedded() && !m_container->IsBuiltin();
     // Building a failure makes it the current result, where callers look for the reason.
-    HqxResult result = takesAnyWord ? HqxResult() : CheckNameIsFree(*this, name);
+    HqxResult result = takesAnyWord ? HqxResult() : CheckNameIsFree(*this, name, isKnownFree);
     if (result.IsOk() && KZxUnitParserUtil::InvalidNameCharsInStr(name, false))
         result = kNameHasBadCharacters;
     return result.IsOk();

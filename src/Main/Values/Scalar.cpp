@@ -64,7 +64,10 @@ KZxScalar::KZxScalar(const YlmRef<KZxFragment>& fragment, const std::wstring& na
 
 KZxScalar::KZxScalar(const YlmRef<KZxFragment>& fragment, bool internal) : KZxVariable(fragment) {
     if (fragment.HasTarget()) {
-        InitializeName(internal ? fragment->DefaultVariableName() : fragment->GetDimensionName());
+        if (internal)
+            InitializeName(fragment->DefaultVariableName());
+        else
+            TakeDimensionName(*fragment);
         fragment->RegisterVariable(this, m_name);
     }
     FinishConstruction(internal);
@@ -132,6 +135,14 @@ HqxResult KZxScalar::InitializeName(const std::wstring& name) {
     }
     Rename(fragment, name);
     return {};
+}
+
+/// `InitializeName` for a fresh dimension name, which no variable has. This scalar has no name yet to unregister.
+void KZxScalar::TakeDimensionName(KZxFragment& fragment) {
+    std::wstring name = fragment.GetDimensionName();
+    const KZxFragment* own = GetFragment().GetTarget();
+    if (!own || own->IsDimensionNameValid(name, true))
+        m_name = std::move(name);
 }
 
 HqxResult KZxScalar::SetName(const std::wstring& name) {
