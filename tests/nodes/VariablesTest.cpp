@@ -36,6 +36,10 @@ TEST_F(Variables, AScalarNamedByTheFragmentTakesTheNextFreeName) {
     root->RegisterVariable(a, L"d0");
     root->RegisterVariable(b, L"KZxVar0");
     sub->RegisterVariable(a, L"d2");
+    // An entry whose scalar is gone counts as free.
+    const YlmRef<KZxScalar> gone = Scalar();
+    root->RegisterVariable(gone, L"d1");
+    delete gone.GetTarget();
     const YlmRef<KZxScalar> first = Make<KZxScalar>(sub, false), second = Make<KZxScalar>(root, false);
     EXPECT_EQ(first->GetName(), L"d1");
     EXPECT_EQ(second->GetName(), L"d3");

@@ -366,6 +366,9 @@ private:
     std::int32_t GetNextVariableName();
     /// `isKnownFree`: the caller has just found that no variable has the name.
     bool IsDimensionNameValid(const std::wstring& name, bool isKnownFree) const;
+    /// `GetDimensionName`, then `IsDimensionNameValid` if `validate`, then `RegisterVariable`, with one search of the
+    /// names. Returns the name, or nothing when it was refused and so not registered.
+    std::wstring TakeDimensionName(const YlmRef<KZxScalar>& scalar, bool validate);
 
     /// The root's; null until its first update.
     KZxDependencyMap* GetSuccessorMap() const { return Root().m_successorMap.get(); }

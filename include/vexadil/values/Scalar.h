@@ -121,7 +121,6 @@ private:
     void FinishConstruction(bool internal);
     bool Unregister(KZxFragment& fragment);
     void Rename(KZxFragment* fragment, const std::wstring& name);
-    void TakeDimensionName(KZxFragment& fragment);
     void MakeRoomForName(KZxFragment& fragment, const std::wstring& name);
 
     std::wstring m_name;

@@ -45,11 +45,14 @@ bool UnRegister(KZxDocumentVariableMap& variables, KZxDocumentVariableMap::const
 
 /// The prefix and the number in decimal. `std::to_wstring` formats through the C library's stream machinery, which
 /// costs more than the rest of naming a parameter.
-std::wstring Numbered(const wchar_t* prefix, std::int32_t number) {
+std::wstring Numbered(std::wstring_view prefix, std::int32_t number) {
     char digits[16];
-    char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    std::wstring name(prefix);
-    name.append(digits, end);
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    std::wstring name;
+    name.reserve(prefix.size() + static_cast<std::size_t>(end - digits));
+    name = prefix;
+    for (const char* digit = digits; digit != end; ++digit)
+        name += static_cast<wchar_t>(*digit);
     return name;
 }
 
@@ -150,6 +153,25 @@ std::wstring KZxFragment::GetDimensionName() {
     do
         name = GetDimensionName(Draw(root.m_nextDimensionNumber));
     while (root.FindVariable(name).IsNotNull());
+    return name;
+}
+
+std::wstring KZxFragment::TakeDimensionName(const YlmRef<KZxScalar>& scalar, bool validate) {
+    KZxFragment& root = Root();
+    auto& variables = root.m_variables;
+    std::wstring name;
+    auto entry = variables.end();
+    const auto isTaken = [&] { return entry != variables.end() && entry->first == name; };
+    do {
+        name = GetDimensionName(Draw(root.m_nextDimensionNumber));
+        entry = variables.lower_bound(name);
+    } while (isTaken() && entry->second.HasTarget());
+    if (validate && !IsDimensionNameValid(name, true))
+        return {};
+    if (isTaken())
+        entry->second = scalar;
+    else
+        variables.emplace_hint(entry, name, scalar);
     return name;
 }
 

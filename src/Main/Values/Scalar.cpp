@@ -63,12 +63,12 @@ KZxScalar::KZxScalar(const YlmRef<KZxFragment>& fragment, const std::wstring& na
 }
 
 KZxScalar::KZxScalar(const YlmRef<KZxFragment>& fragment, bool internal) : KZxVariable(fragment) {
-    if (fragment.HasTarget()) {
-        if (internal)
-            InitializeName(fragment->DefaultVariableName());
-        else
-            TakeDimensionName(*fragment);
+    if (fragment.HasTarget() && internal) {
+        InitializeName(fragment->DefaultVariableName());
         fragment->RegisterVariable(this, m_name);
+    } else if (fragment.HasTarget()) {
+        // As `InitializeName` and `RegisterVariable` would do it. A node that the fragment refused checks no name.
+        m_name = fragment->TakeDimensionName(this, GetFragment().HasTarget());
     }
     FinishConstruction(internal);
 }
@@ -135,14 +135,6 @@ HqxResult KZxScalar::InitializeName(const std::wstring& name) {
     }
     Rename(fragment, name);
     return {};
-}
-
-/// `InitializeName` for a fresh dimension name, which no variable has. This scalar has no name yet to unregister.
-void KZxScalar::TakeDimensionName(KZxFragment& fragment) {
-    std::wstring name = fragment.GetDimensionName();
-    const KZxFragment* own = GetFragment().GetTarget();
-    if (!own || own->IsDimensionNameValid(name, true))
-        m_name = std::move(name);
 }
 
 HqxResult KZxScalar::SetName(const std::wstring& name) {
