@@ -216,18 +216,12 @@ namespace {
 constexpr std::size_t kLoadNumerator = 4;
 constexpr std::size_t kLoadDenominator = 5;
 constexpr std::size_t kMinSlots = 16;
-/// Ids that differ only in these low bits lie in one run.
-constexpr int kRunBits = 6;
-constexpr std::uint32_t kRunMask = (1u << kRunBits) - 1;
 
 } // namespace
 
 std::size_t KZxFragment::NodeIdMap::Home(std::uint32_t id) const {
-    // Consecutive ids, as a fragment hands them out, take neighbouring slots, so that adding a node touches the
-    // cache lines that the one before it touched. Fibonacci hashing of the rest spreads those runs, and ids with a
-    // common stride, over the table.
-    const std::size_t run = static_cast<std::uint32_t>((id >> kRunBits) * 0x9E3779B9u) >> m_shift;
-    return ((run << kRunBits) + (id & kRunMask)) & (m_ids.size() - 1);
+    // Fibonacci hashing spreads runs of consecutive ids, and ids with a common stride, over the whole table.
+    return static_cast<std::uint32_t>(id * 0x9E3779B9u) >> m_shift;
 }
 
 std::size_t KZxFragment::NodeIdMap::SlotOf(std::uint32_t id) const {
