@@ -5,6 +5,7 @@
 #include <vexadil/units/ParserUtil.h>
 #include <vexadil/values/Scalar.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -47,12 +48,9 @@ bool UnRegister(KZxDocumentVariableMap& variables, KZxDocumentVariableMap::const
 /// costs more than the rest of naming a parameter.
 std::wstring Numbered(std::wstring_view prefix, std::int32_t number) {
     char digits[16];
-    const char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    std::wstring name;
-    name.reserve(prefix.size() + static_cast<std::size_t>(end - digits));
-    name = prefix;
-    for (const char* digit = digits; digit != end; ++digit)
-        name += static_cast<wchar_t>(*digit);
+    char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    std::wstring name(prefix.size() + static_cast<std::size_t>(end - digits), L'0');
+    std::copy(digits, end, std::ranges::copy(prefix, name.begin()).out);
     return name;
 }
 
