@@ -19,13 +19,10 @@ enum class YlmTargetState : std::uint8_t {
 /// The identity of an object. It is shared by all references to the object and outlives it.
 /// Only the platform touches the fields.
 ///
-/// Every object has one, so the fields are packed into 56 bytes.
+/// Every object has one, so the fields are packed into 56 bytes. What references read and count comes first, so
+/// that it mostly lies in one cache line.
 struct VEXADIL_PLATFORM_API YlmIRef {
-    YlmVMeta* object = nullptr;  ///< Null unless the state is live.
-    YlmMetaType* meta = nullptr; ///< As given to `operator new`.
-    YlmSegment* segment = nullptr;
-    YlmIRef* previous = nullptr; ///< The neighbours in the segment's order of creation.
-    YlmIRef* next = nullptr;
+    YlmVMeta* object = nullptr; ///< Null unless the state is live.
     std::uint32_t useCount = 1;
     std::uint32_t id = 0; ///< Names the object within its segment, across save and load.
     /// Counts creations from 1 and is never reused: 48 bits last nine years of creating an object every microsecond.
@@ -35,6 +32,10 @@ struct VEXADIL_PLATFORM_API YlmIRef {
     bool isDying : 1 = false;    ///< `Ylm::Delete` has taken the object in hand.
     bool isOwned : 1 = false;    ///< A `YlmOwned` holds the object.
     bool isObserved : 1 = false; ///< The notifier may know the object as a subject.
+    YlmMetaType* meta = nullptr; ///< As given to `operator new`.
+    YlmSegment* segment = nullptr;
+    YlmIRef* previous = nullptr; ///< The neighbours in the segment's order of creation.
+    YlmIRef* next = nullptr;
 
     static YlmIRef* Make();
     void Release() {
