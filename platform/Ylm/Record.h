@@ -17,20 +17,22 @@ enum class YlmTargetState : std::uint8_t {
 
 /// The identity of an object. It is shared by all references to the object and outlives it.
 /// Only the platform touches the fields.
+///
+/// Every object has one, so the fields are packed into 56 bytes. What references read and count comes first, so
+/// that it mostly lies in one cache line.
 struct VEXADIL_PLATFORM_API YlmIRef {
     YlmVMeta* object = nullptr; ///< Null unless the state is live.
     std::uint32_t useCount = 1;
-    YlmTargetState state = YlmTargetState::kLive;
+    std::uint32_t id = 0; ///< Names the object within its segment, across save and load.
+    /// Counts creations from 1 and is never reused: 48 bits last nine years of creating an object every microsecond.
+    std::uint64_t serial : 48 = 0;
     std::uint8_t storageKind = 0;
+    YlmTargetState state : 3 = YlmTargetState::kLive;
     bool isDying : 1 = false;    ///< `Ylm::Delete` has taken the object in hand.
     bool isOwned : 1 = false;    ///< A `YlmOwned` holds the object.
     bool isObserved : 1 = false; ///< The notifier may know the object as a subject.
-    std::uint64_t serial = 0;    ///< Counts creations from 1 and is never reused.
     YlmMetaType* meta = nullptr; ///< As given to `operator new`.
     YlmSegment* segment = nullptr;
-    std::uint32_t id = 0; ///< Names the object within its segment, across save and load.
-    /// Where the last save put the object, plus 1: a hint that the saver checks before it trusts it.
-    std::uint32_t savedPosition = 0;
     YlmIRef* previous = nullptr; ///< The neighbours in the segment's order of creation.
     YlmIRef* next = nullptr;
 

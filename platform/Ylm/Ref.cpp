@@ -30,21 +30,38 @@ void GatherFreeRecords(std::size_t) {}
 
 #else
 
-// Records come in blocks, which keeps those of neighbouring objects in neighbouring cache lines.
+// Records come in blocks, which keeps those of neighbouring objects in neighbouring cache lines. A record that has
+// been given back has long left the caches, and the free ones may lie anywhere in the blocks. So they are listed
+// apart from themselves: taking one reads no record, and the next few are fetched while this one is set up.
 constexpr std::size_t kRecordsPerBlock = 1024;
-YlmIRef* freeRecords = nullptr;
+constexpr std::size_t kFetchAhead = 4;
+
+struct RecordPool {
+    std::vector<std::vector<YlmIRef>> blocks;
+    std::vector<YlmIRef*> free; ///< Has room for every record, so that giving one back never allocates.
+};
+
+RecordPool& Pool() {
+    return Os::Immortal<RecordPool>();
+}
 
 void GiveBack(YlmIRef* record) {
-    record->next = std::exchange(freeRecords, record);
+    Pool().free.push_back(record);
 }
 
 YlmIRef* TakeRecord() {
-    if (!freeRecords) {
-        auto& block = Os::Immortal<std::vector<std::vector<YlmIRef>>>().emplace_back(kRecordsPerBlock);
+    std::vector<YlmIRef*>& free = Pool().free;
+    if (free.empty()) {
+        std::vector<YlmIRef>& block = Pool().blocks.emplace_back(kRecordsPerBlock);
+        // Only an empty list moves, so an exact reservation costs no copying.
+        free.reserve(Pool().blocks.size() * kRecordsPerBlock);
         for (auto record = block.rbegin(); record != block.rend(); ++record)
-            GiveBack(&*record);
+            free.push_back(&*record);
     }
-    YlmIRef* record = std::exchange(freeRecords, freeRecords->next);
+    YlmIRef* record = free.back();
+    free.pop_back();
+    if (free.size() >= kFetchAhead)
+        __builtin_prefetch(free[free.size() - kFetchAhead], 1);
     *record = YlmIRef();
     return record;
 }
@@ -72,14 +89,12 @@ void SortByAddress(std::vector<YlmIRef*>& records) {
 }
 
 void GatherFreeRecords(std::size_t count) {
-    std::vector<YlmIRef*> gathered;
-    gathered.reserve(count);
-    for (; freeRecords && gathered.size() < count; freeRecords = freeRecords->next)
-        gathered.push_back(freeRecords);
+    std::vector<YlmIRef*>& free = Pool().free;
+    const auto first = free.end() - static_cast<std::ptrdiff_t>(std::min(count, free.size()));
+    std::vector<YlmIRef*> gathered(first, free.end());
     SortByAddress(gathered);
-    // The last one given back is the first taken.
-    for (auto record = gathered.rbegin(); record != gathered.rend(); ++record)
-        GiveBack(*record);
+    // Taken from the back, the lowest address first.
+    std::copy(gathered.rbegin(), gathered.rend(), first);
 }
 
 #endif

@@ -53,13 +53,9 @@ private:
         // Enough for most documents, so that the records are seldom moved as they grow.
         constexpr std::size_t kBytesPerObject = 64;
         m_output.resize(kBytesPerObject * count);
-        for (const YlmIRef* record = Segment()->m_first; record; record = record->next) {
-            std::size_t position = m_addresses.size();
+        for (const YlmIRef* record = Segment()->m_first; record; record = record->next)
             record->object->GetMeta()->SeedPtrs(record->object, m_addresses, 0);
-            // While the record is at hand.
-            for (; position < m_addresses.size(); ++position)
-                m_addresses[position].GetIRef()->savedPosition = static_cast<std::uint32_t>(position + 1);
-        }
+        m_addresses.rehash();
         m_contents.entries.resize(m_addresses.size());
         for (std::size_t position = 0; position < m_addresses.size(); ++position)
             m_records.push_back({position});
@@ -69,7 +65,7 @@ private:
         const YlmVMeta* object = reference.GetTarget();
         if (reference.IsNull() || reference.IsTargetDeleted() || (object && !ClassOf(reference).IsPersistent()))
             return 0;
-        const std::size_t position = PositionOf(reference);
+        const std::size_t position = m_addresses.add(reference, false);
         const YlmSegment* home = Ylm::SegmentOf(reference);
         if (position == m_contents.entries.size())
             m_contents.entries.push_back(
@@ -87,21 +83,6 @@ private:
     static const YlmMetaType& ClassOf(const YlmRefBase& live) {
         const YlmIRef& record = *live.GetIRef();
         return record.meta ? *record.meta : *record.object->GetMeta();
-    }
-
-    /// Adds the object when it is new. Its record's note of its position spares most searches; the hashed index, built
-    /// when first needed, decides whenever the note is missing or stale, as after a save that ran within this one.
-    std::size_t PositionOf(const YlmRefBase& reference) {
-        YlmIRef& record = *reference.GetIRef();
-        if (const std::size_t noted = record.savedPosition; noted != 0 && noted <= m_addresses.size()) {
-            if (m_addresses[noted - 1] == reference)
-                return noted - 1;
-        }
-        if (m_addresses.HashTable().empty())
-            m_addresses.rehash();
-        const std::size_t position = m_addresses.add(reference, false);
-        record.savedPosition = static_cast<std::uint32_t>(position + 1);
-        return position;
     }
 
     void WriteRecord(std::size_t number) {

@@ -178,6 +178,27 @@ TEST_F(Fragments, HoldAHundredThousandNodes) {
     EXPECT_EQ(root->QueryNextNodeId(), kCount + 1);
 }
 
+TEST_F(Fragments, FindEveryNodeByIdAfterRenumberingAndRemovals) {
+    constexpr std::uint32_t kCount = 3000;
+    KZxNodes nodes;
+    for (std::uint32_t id = 1; id <= kCount; ++id)
+        nodes.push_back(State());
+    // Far-apart ids with a common stride, and holes all through the id map's probe sequences.
+    for (std::uint32_t id = 3; id <= kCount; id += 3)
+        root->ChangeNodeId(nodes[id - 1], id << 16);
+    for (std::uint32_t id = 5; id <= kCount; id += 5)
+        delete nodes[id % 2 ? id - 1 : kCount - id].GetTarget();
+
+    for (const YlmRef<KZxNode>& node : nodes) {
+        if (node.HasTarget()) {
+            ASSERT_EQ(root->GetNode(node->GetNodeId(), false), node) << node->GetNodeId();
+        }
+    }
+    EXPECT_EQ(std::ranges::count_if(nodes, [](const YlmRef<KZxNode>& node) { return node.HasTarget(); }),
+              std::ssize(root->GetNodes()));
+    EXPECT_TRUE(root->GetNode(5, false).IsNull() && root->GetNode(15 << 16, false).IsNull());
+}
+
 TEST_F(Fragments, ATreeSharesItsCounters) {
     const YlmRef<KZxFragment> sub = Subfragment(root);
     const HqxGUID guid = GuidFromName("Holes");

@@ -32,6 +32,23 @@ TEST_F(Variables, ANameKeepsItsFirstLivingScalarThroughoutTheTree) {
     EXPECT_FALSE(sub->UnRegisterVariable(L"d0"));
 }
 
+TEST_F(Variables, AScalarNamedByTheFragmentTakesTheNextFreeName) {
+    root->RegisterVariable(a, L"d0");
+    root->RegisterVariable(b, L"KZxVar0");
+    sub->RegisterVariable(a, L"d2");
+    // An entry whose scalar is gone counts as free.
+    const YlmRef<KZxScalar> gone = Scalar();
+    root->RegisterVariable(gone, L"d1");
+    delete gone.GetTarget();
+    const YlmRef<KZxScalar> first = Make<KZxScalar>(sub, false), second = Make<KZxScalar>(root, false);
+    EXPECT_EQ(first->GetName(), L"d1");
+    EXPECT_EQ(second->GetName(), L"d3");
+    EXPECT_TRUE(root->FindVariable(L"d1") == first && sub->FindVariable(L"d3") == second);
+    // An internal parameter's default name may be taken, and then it has none.
+    EXPECT_EQ(Make<KZxScalar>(root, true)->GetName(), L"");
+    EXPECT_EQ(Make<KZxScalar>(root, true)->GetName(), L"KZxVar1");
+}
+
 TEST_F(Variables, DocumentVariablesGoByGuid) {
     const HqxGUID low = HqxGUID::FromHalves(0, 1), high = HqxGUID::FromHalves(0, 2);
     sub->RegisterDocumentVariable(high, a);

@@ -319,6 +319,30 @@ private:
     friend class KZxGraphWalk;
     friend class KZxMapUpdate;
     friend class KZxNode;
+    friend class KZxScalar;
+
+    /// Node ids to nodes, by open addressing: a node costs a slot in two arrays rather than a heap block of its own.
+    class NodeIdMap {
+    public:
+        /// Null without an entry.
+        const YlmRef<KZxNode>* Find(std::uint32_t id) const;
+        /// Makes a null entry when there is none. Never called with id 0, which marks a free slot.
+        YlmRef<KZxNode>& operator[](std::uint32_t id);
+        void Erase(std::uint32_t id);
+        void Clear();
+        void Reserve(std::size_t count);
+
+    private:
+        /// Where the id is, or the free slot where it would go.
+        std::size_t SlotOf(std::uint32_t id) const;
+        std::size_t Home(std::uint32_t id) const;
+        void Resize(std::size_t slots);
+
+        std::vector<std::uint32_t> m_ids; ///< A power of two long, or empty. 0 marks a free slot.
+        std::vector<YlmRef<KZxNode>> m_nodes;
+        std::size_t m_count = 0;
+        int m_shift = 32; ///< Turns a hash into a slot: 32 less the bits of a slot number.
+    };
 
     bool IsRoot() const { return !m_parent.HasTarget(); }
     KZxFragment& Root() const;
@@ -340,6 +364,11 @@ private:
     void PostRestoreNodeIdMap();
     void FixParent(YlmMetaContext& context);
     std::int32_t GetNextVariableName();
+    /// `isKnownFree`: the caller has just found that no variable has the name.
+    bool IsDimensionNameValid(const std::wstring& name, bool isKnownFree) const;
+    /// `GetDimensionName`, then `IsDimensionNameValid` if `validate`, then `RegisterVariable`, with one search of the
+    /// names. Returns the name, or nothing when it was refused and so not registered.
+    std::wstring TakeDimensionName(const YlmRef<KZxScalar>& scalar, bool validate);
 
     /// The root's; null until its first update.
     KZxDependencyMap* GetSuccessorMap() const { return Root().m_successorMap.get(); }
@@ -409,7 +438,7 @@ private:
     std::unique_ptr<KZxDependencyMap> m_predecessorMap;
     KZxTieBreakerFunctionObject* m_tieBreaker = nullptr; ///< The host's.
     KZxDiagnosisMap* m_diagnosisMap = nullptr;           ///< Belongs to whoever made or installed it.
-    std::unordered_map<std::uint32_t, YlmRef<KZxNode>> m_nodesById;
+    NodeIdMap m_nodesById;
     std::uint32_t m_lastNodeMark = 0;
     std::shared_ptr<const KZxNodeSet> m_nodeSnapshot; ///< The node table as a set, as it stood at the last compute.
     bool m_needsFullMapPass = false;                  ///< Something changed that the incremental queues do not show.

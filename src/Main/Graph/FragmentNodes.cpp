@@ -10,6 +10,8 @@
 #include <Qix/DesignUnit.h>
 #include <Ylm/Segment.h>
 
+#include <algorithm>
+#include <bit>
 #include <unordered_set>
 
 namespace {
@@ -106,8 +108,8 @@ void KZxFragment::PostRestoreNodeIdMap() {
 }
 
 void KZxFragment::IndexNodesById() {
-    m_nodesById.clear();
-    m_nodesById.reserve(m_nodes.size());
+    m_nodesById.Clear();
+    m_nodesById.Reserve(m_nodes.size());
     for (const YlmRef<KZxNode>& node : m_nodes) {
         if (node.HasTarget())
             AssignNodeId(*node, node->m_nodeId);
@@ -123,16 +125,16 @@ void KZxFragment::AssignNodeId(KZxNode& node, std::uint32_t id) {
 }
 
 bool KZxFragment::ForgetNodeId(const KZxNode& node) {
-    const auto entry = m_nodesById.find(node.m_nodeId);
-    if (entry == m_nodesById.end() || entry->second.GetTarget() != &node)
+    const YlmRef<KZxNode>* entry = m_nodesById.Find(node.m_nodeId);
+    if (!entry || entry->GetTarget() != &node)
         return false;
-    m_nodesById.erase(entry);
+    m_nodesById.Erase(node.m_nodeId);
     return true;
 }
 
 YlmRef<KZxNode> KZxFragment::GetNode(std::uint32_t id, bool searchSubfragments) const {
-    if (const auto entry = m_nodesById.find(id); entry != m_nodesById.end() && entry->second.HasTarget())
-        return entry->second;
+    if (const YlmRef<KZxNode>* entry = m_nodesById.Find(id); entry && entry->HasTarget())
+        return *entry;
     if (!searchSubfragments)
         return {};
     for (const YlmRef<KZxFragment>& subfragment : m_subfragments) {
@@ -188,7 +190,7 @@ void KZxFragment::ChangeNodeId(YlmRef<KZxNode> node, std::uint32_t id) {
         return;
     ForgetNodeId(*node);
     if (KZxNode* holder = GetNode(id, false).GetTarget()) {
-        m_nodesById.erase(id);
+        m_nodesById.Erase(id);
         AssignNodeId(*holder, node->m_nodeId);
     } else if (id >= Root().m_nextNodeId) {
         SetNextNodeId(id + 1);
@@ -204,4 +206,95 @@ bool KZxFragment::ResetNodeId(YlmRef<KZxNode> node, std::uint32_t id) {
         return false;
     AssignNodeId(*node, id);
     return true;
+}
+
+// The id map
+
+namespace {
+
+/// At most this share of the slots is taken: 4 in 5.
+constexpr std::size_t kLoadNumerator = 4;
+constexpr std::size_t kLoadDenominator = 5;
+constexpr std::size_t kMinSlots = 16;
+
+} // namespace
+
+std::size_t KZxFragment::NodeIdMap::Home(std::uint32_t id) const {
+    // Fibonacci hashing spreads runs of consecutive ids, and ids with a common stride, over the whole table.
+    return static_cast<std::uint32_t>(id * 0x9E3779B9u) >> m_shift;
+}
+
+std::size_t KZxFragment::NodeIdMap::SlotOf(std::uint32_t id) const {
+    const std::size_t mask = m_ids.size() - 1;
+    std::size_t slot = Home(id);
+    while (m_ids[slot] != 0 && m_ids[slot] != id)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+const YlmRef<KZxNode>* KZxFragment::NodeIdMap::Find(std::uint32_t id) const {
+    if (m_count == 0 || id == 0)
+        return nullptr;
+    const std::size_t slot = SlotOf(id);
+    return m_ids[slot] == id ? &m_nodes[slot] : nullptr;
+}
+
+YlmRef<KZxNode>& KZxFragment::NodeIdMap::operator[](std::uint32_t id) {
+    if (m_count + 1 > m_ids.size() * kLoadNumerator / kLoadDenominator)
+        Reserve(m_count + 1);
+    const std::size_t slot = SlotOf(id);
+    if (m_ids[slot] == 0) {
+        m_ids[slot] = id;
+        ++m_count;
+    }
+    return m_nodes[slot];
+}
+
+void KZxFragment::NodeIdMap::Erase(std::uint32_t id) {
+    if (m_count == 0 || id == 0)
+        return;
+    const std::size_t mask = m_ids.size() - 1;
+    std::size_t hole = SlotOf(id);
+    if (m_ids[hole] == 0)
+        return;
+    // Moves back every later entry of the cluster whose search would otherwise stop at the hole.
+    for (std::size_t slot = (hole + 1) & mask; m_ids[slot] != 0; slot = (slot + 1) & mask) {
+        if (((slot - Home(m_ids[slot])) & mask) >= ((slot - hole) & mask)) {
+            m_ids[hole] = m_ids[slot];
+            m_nodes[hole] = std::move(m_nodes[slot]);
+            hole = slot;
+        }
+    }
+    m_ids[hole] = 0;
+    m_nodes[hole] = nullptr;
+    --m_count;
+}
+
+void KZxFragment::NodeIdMap::Clear() {
+    std::ranges::fill(m_ids, 0u);
+    std::ranges::fill(m_nodes, nullptr);
+    m_count = 0;
+}
+
+void KZxFragment::NodeIdMap::Reserve(std::size_t count) {
+    std::size_t slots = std::max(m_ids.size(), kMinSlots);
+    while (count > slots * kLoadNumerator / kLoadDenominator)
+        slots *= 2;
+    if (slots != m_ids.size())
+        Resize(slots);
+}
+
+void KZxFragment::NodeIdMap::Resize(std::size_t slots) {
+    std::vector<std::uint32_t> ids(slots, 0);
+    std::vector<YlmRef<KZxNode>> nodes(slots);
+    std::swap(ids, m_ids);
+    std::swap(nodes, m_nodes);
+    m_shift = 32 - std::countr_zero(slots);
+    for (std::size_t old = 0; old < ids.size(); ++old) {
+        if (ids[old] != 0) {
+            const std::size_t slot = SlotOf(ids[old]);
+            m_ids[slot] = ids[old];
+            m_nodes[slot] = std::move(nodes[old]);
+        }
+    }
 }

@@ -5,6 +5,9 @@
 #include <vexadil/units/ParserUtil.h>
 #include <vexadil/values/Scalar.h>
 
+#include <algorithm>
+#include <charconv>
+
 namespace {
 
 constexpr const char* kSource = "Main\\Fragment";
@@ -41,13 +44,23 @@ bool UnRegister(KZxDocumentVariableMap& variables, KZxDocumentVariableMap::const
     return true;
 }
 
+/// The prefix and the number in decimal. `std::to_wstring` formats through the C library's stream machinery, which
+/// costs more than the rest of naming a parameter.
+std::wstring Numbered(std::wstring_view prefix, std::int32_t number) {
+    char digits[16];
+    char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    std::wstring name(prefix.size() + static_cast<std::size_t>(end - digits), L'0');
+    std::copy(digits, end, std::ranges::copy(prefix, name.begin()).out);
+    return name;
+}
+
 /// A post-increment that wraps around.
 std::int32_t Draw(std::int32_t& counter) {
     return std::exchange(counter, static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1));
 }
 
-HqxResult CheckNameIsFree(const KZxFragment& fragment, const std::wstring& name) {
-    if (fragment.FindVariable(name).IsNotNull())
+HqxResult CheckNameIsFree(const KZxFragment& fragment, const std::wstring& name, bool isKnownFree) {
+    if (!isKnownFree && fragment.FindVariable(name).IsNotNull())
         return HqxErrorN(kNameIsTaken, {name});
     if (KZxUnitParserUtil::IsValidConstantStr(name))
         return kNameIsConstant;
@@ -125,11 +138,11 @@ std::int32_t KZxFragment::GetNextVariableName() {
 }
 
 std::wstring KZxFragment::DefaultVariableName() {
-    return L"KZxVar" + std::to_wstring(GetNextVariableName());
+    return Numbered(L"KZxVar", GetNextVariableName());
 }
 
 std::wstring KZxFragment::GetEquationName() {
-    return L"e" + std::to_wstring(Draw(Root().m_nextEquationNumber));
+    return Numbered(L"e", Draw(Root().m_nextEquationNumber));
 }
 
 std::wstring KZxFragment::GetDimensionName() {
@@ -141,14 +154,37 @@ std::wstring KZxFragment::GetDimensionName() {
     return name;
 }
 
+std::wstring KZxFragment::TakeDimensionName(const YlmRef<KZxScalar>& scalar, bool validate) {
+    KZxFragment& root = Root();
+    auto& variables = root.m_variables;
+    std::wstring name;
+    auto entry = variables.end();
+    const auto isTaken = [&] { return entry != variables.end() && entry->first == name; };
+    do {
+        name = GetDimensionName(Draw(root.m_nextDimensionNumber));
+        entry = variables.lower_bound(name);
+    } while (isTaken() && entry->second.HasTarget());
+    if (validate && !IsDimensionNameValid(name, true))
+        return {};
+    if (isTaken())
+        entry->second = scalar;
+    else
+        variables.emplace_hint(entry, name, scalar);
+    return name;
+}
+
 std::wstring KZxFragment::GetDimensionName(std::int32_t number) const {
-    return L"d" + std::to_wstring(number);
+    return Numbered(L"d", number);
 }
 
 bool KZxFragment::IsDimensionNameValid(const std::wstring& name) const {
+    return IsDimensionNameValid(name, false);
+}
+
+bool KZxFragment::IsDimensionNameValid(const std::wstring& name, bool isKnownFree) const {
     const bool takesAnyWord = m_container.HasTarget() && m_container->IsEmbedded() && !m_container->IsBuiltin();
     // Building a failure makes it the current result, where callers look for the reason.
-    HqxResult result = takesAnyWord ? HqxResult() : CheckNameIsFree(*this, name);
+    HqxResult result = takesAnyWord ? HqxResult() : CheckNameIsFree(*this, name, isKnownFree);
     if (result.IsOk() && KZxUnitParserUtil::InvalidNameCharsInStr(name, false))
         result = kNameHasBadCharacters;
     return result.IsOk();

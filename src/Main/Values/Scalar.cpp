@@ -63,9 +63,12 @@ KZxScalar::KZxScalar(const YlmRef<KZxFragment>& fragment, const std::wstring& na
 }
 
 KZxScalar::KZxScalar(const YlmRef<KZxFragment>& fragment, bool internal) : KZxVariable(fragment) {
-    if (fragment.HasTarget()) {
-        InitializeName(internal ? fragment->DefaultVariableName() : fragment->GetDimensionName());
+    if (fragment.HasTarget() && internal) {
+        InitializeName(fragment->DefaultVariableName());
         fragment->RegisterVariable(this, m_name);
+    } else if (fragment.HasTarget()) {
+        // As `InitializeName` and `RegisterVariable` would do it. A node that the fragment refused checks no name.
+        m_name = fragment->TakeDimensionName(this, GetFragment().HasTarget());
     }
     FinishConstruction(internal);
 }
