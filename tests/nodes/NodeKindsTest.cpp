@@ -43,6 +43,18 @@ TEST_F(Constraints, FoldTheFlagsAndHealthOfTheirInputs) {
     }
 }
 
+TEST_F(Constraints, FilterTheirInputsWhileTheFilterAsksThemAgain) {
+    const YlmRef<TestState> sick = Flagged(KZxObject::kSick), healthy = Flagged(0);
+    const YlmRef<TestConstraint> constraint = Constraint({sick, healthy, sick}, {});
+    const KZxEdgeFilter keepsSickWhileInputsAreSick = [](YlmRef<KZxNode> input, YlmRef<KZxNode> reader) {
+        return Ylm::Cast<KZxConstraint>(reader)->GetInputHealthStatus() == KZxObject::kSick && input->IsSick();
+    };
+    KZxDependencies kept;
+    constraint->GetFilteredDependencies(&kept, keepsSickWhileInputsAreSick);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].GetNode() == sick && kept[1].GetNode() == sick);
+}
+
 TEST_F(Constraints, PassHealthAndSuppressionFromInputToOutput) {
     const struct {
         std::uint32_t input, passed;

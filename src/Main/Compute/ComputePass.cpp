@@ -57,10 +57,11 @@ public:
             if (node->HasAuxData() && node->HasUnsupportedAuxData())
                 HqxException::Throw(HqxError(kKZxNodeOfNewerRelease, kFragmentSource, 4090),
                                     "a node needs a newer release");
+            auto* directed = Ylm::Cast<KZxDirectedConstraint>(node);
             if (node->IsConstraint())
-                m_constraints.push_back(&node);
-            if (auto* constraint = Ylm::Cast<KZxDirectedConstraint>(node))
-                constraint->AddComputeContextAttribute(&m_context);
+                m_constraints.push_back({&node, directed != nullptr});
+            if (directed)
+                directed->AddComputeContextAttribute(&m_context);
             if (node.HasTarget() && !node->IsHealthy() && m_context.RealUpdate() && GetsAnotherChance(node))
                 Heal(node);
         }
@@ -72,12 +73,15 @@ public:
             m_needsAnotherPass = true;
             m_recompute.SetRecomputeNode(m_set.front());
         }
-        for (const YlmRef<KZxNode>* node : m_constraints) {
-            if (node->HasTarget())
-                (*node)->SetInconsistent();
+        for (const Member& member : m_constraints) {
+            if (member.node->HasTarget())
+                (*member.node)->SetInconsistent();
         }
         for (std::size_t i = 0; i < m_constraints.size() && !m_needsAnotherPass; ++i) {
-            auto* constraint = Ylm::Cast<KZxDirectedConstraint>(*m_constraints[i]);
+            const Member& member = m_constraints[i];
+            // A node's class stays as it was while it lives, so only whether it still lives needs asking again.
+            auto* constraint =
+                member.isDirected ? static_cast<KZxDirectedConstraint*>(member.node->GetTarget()) : nullptr;
             if (!constraint)
                 continue;
             constraint->UnmarkComputePending();
@@ -182,8 +186,12 @@ private:
     const KZxNodeSet& m_set;
     KZxComputeContext& m_context;
     KZxComputeContextRecomputeAttrib& m_recompute;
+    struct Member {
+        const YlmRef<KZxNode>* node = nullptr;
+        bool isDirected = false;
+    };
     /// Those of the set. On a large one, not touching the states again saves much of the time.
-    std::vector<const YlmRef<KZxNode>*> m_constraints;
+    std::vector<Member> m_constraints;
     KZxDependencies m_dependents; ///< Only its storage outlasts a node.
     HqxResult m_interrupt;
     bool m_needsAnotherPass = false;

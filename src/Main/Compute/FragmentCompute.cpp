@@ -11,6 +11,7 @@
 #include <Ylm/Segment.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +47,17 @@ void AnnounceEnd(const KZxNodeSet& nodesAtStart, KZxComputeContext& context) {
     KZxNodeSet survivors = nodesAtStart;
     survivors.remove_if(isGone);
     context.PostComputeAll(survivors);
+}
+
+/// Equal bytes settle it without a comparison per reference. Only nulls that hold different stored indexes are equal
+/// with different bytes, and the slow comparison still finds those.
+bool AreSameNodes(const std::vector<YlmRef<KZxNode>>& a, const std::vector<YlmRef<KZxNode>>& b) {
+    static_assert(sizeof(YlmRef<KZxNode>) == sizeof(std::uintptr_t));
+    if (a.size() != b.size())
+        return false;
+    const std::size_t bytes = a.size() * sizeof(YlmRef<KZxNode>);
+    return a.empty() ||
+           std::memcmp(static_cast<const void*>(a.data()), static_cast<const void*>(b.data()), bytes) == 0 || a == b;
 }
 
 YlmRef<KZxNode> ComputeToNodeOf(const KZxComputeContext& context, const YlmRef<KZxFragment>& fragment) {
@@ -138,7 +150,7 @@ HqxResult KZxFragment::ComputeSetWithSort(const KZxNodeSet& set, KZxComputeConte
 
 std::shared_ptr<const KZxNodeSet> KZxFragment::NodeSnapshot() {
     // Comparing touches no node, and so costs next to nothing beside hashing them all again.
-    if (!m_nodeSnapshot || m_nodeSnapshot->Set() != m_nodes) {
+    if (!m_nodeSnapshot || !AreSameNodes(m_nodeSnapshot->Set(), m_nodes)) {
         auto snapshot = std::make_shared<KZxNodeSet>(m_nodes.size());
         InsertAll(*snapshot, m_nodes);
         m_nodeSnapshot = std::move(snapshot);

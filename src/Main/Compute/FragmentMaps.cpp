@@ -31,10 +31,15 @@ struct Negotiation {
     bool Offer(const YlmRef<KZxNode>& node) {
         if (!node.HasTarget() || !node->IsUndirectedConstraint())
             return false;
-        const auto constraint = YlmRef<KZxUndirectedConstraint>::UpCastFrom(node);
+        Enter(YlmRef<KZxUndirectedConstraint>::UpCastFrom(node));
+        return true;
+    }
+
+private:
+    /// Apart, so that the test for every other node stays small enough to be inlined.
+    [[gnu::noinline]] void Enter(const YlmRef<KZxUndirectedConstraint>& constraint) {
         if (pending.insert(constraint).second)
             inOrder.push_back(constraint);
-        return true;
     }
 };
 

@@ -11,22 +11,72 @@
 #include <Main/Compute/HealthManagement.h>
 #include <Main/Startup/ClassDefinition.h>
 
+#include <array>
+
 KZX_DEFINE_CLASS(KZxConstraint, "90874D69-D1F8-11D0-BCCA-080009DC6306", 2, kYlmAbstractClass);
 KZX_DEFINE_CLASS(KZxDirectedConstraint, "90874D70-D1F8-11D0-BCCA-080009DC6306", 3, kYlmAbstractClass);
 KZX_DEFINE_CLASS(KZxChronoConstraint, "90874D58-D1F8-11D0-BCCA-080009DC6306", 0, kYlmConcreteClass);
 
 namespace {
 
-KZxDependencies InputsOf(const KZxConstraint& constraint) {
-    KZxDependencies inputs;
-    constraint.GetDependencies(&inputs);
-    return inputs;
+/// Lends one of a few dependency lists whose storage is kept, so that a compute asks constraints for their edges
+/// without allocating once the lists have grown. Lists are lent and given back in nesting order, as a constraint
+/// answering may ask again; deeper than the spares go, a list of its own serves.
+class SpareDependencies {
+public:
+    SpareDependencies() {
+        if (Spares& spares = TheSpares(); spares.lent < spares.lists.size())
+            m_list = &spares.lists[spares.lent++];
+    }
+    SpareDependencies(const SpareDependencies&) = delete;
+    SpareDependencies& operator=(const SpareDependencies&) = delete;
+    ~SpareDependencies() {
+        if (m_list == &m_own)
+            return;
+        m_list->clear();
+        --TheSpares().lent;
+    }
+
+    KZxDependencies& operator*() const { return *m_list; }
+
+private:
+    struct Spares {
+        std::array<KZxDependencies, 8> lists;
+        std::size_t lent = 0;
+    };
+    /// Never destroyed, so that a list may still be lent while the process ends.
+    static Spares& TheSpares() {
+        static Spares& spares = *new Spares;
+        return spares;
+    }
+
+    KZxDependencies m_own;
+    KZxDependencies* m_list = &m_own;
+};
+
+/// What a constraint reads or writes, in a spare list.
+class EdgeList {
+public:
+    enum Side { kInputs, kOutputs };
+
+    EdgeList(const KZxConstraint& constraint, Side side) {
+        side == kInputs ? constraint.GetDependencies(&*m_list) : constraint.GetDependents(&*m_list);
+    }
+
+    const KZxDependencies& operator*() const { return *m_list; }
+    KZxDependencies::const_iterator begin() const { return (*m_list).begin(); }
+    KZxDependencies::const_iterator end() const { return (*m_list).end(); }
+
+private:
+    SpareDependencies m_list;
+};
+
+EdgeList InputsOf(const KZxConstraint& constraint) {
+    return {constraint, EdgeList::kInputs};
 }
 
-KZxDependencies OutputsOf(const KZxConstraint& constraint) {
-    KZxDependencies outputs;
-    constraint.GetDependents(&outputs);
-    return outputs;
+EdgeList OutputsOf(const KZxConstraint& constraint) {
+    return {constraint, EdgeList::kOutputs};
 }
 
 void SuppressIndirectly(KZxNode& node) {
@@ -49,7 +99,7 @@ void KZxConstraint::GetFilteredDependencies(KZxDependencies* dependencies, KZxEd
 }
 
 std::uint32_t KZxConstraint::GetDependencyFlags(std::uint32_t mask) const {
-    return KZxNodeUtil::GetDependencyFlags(InputsOf(*this), mask);
+    return KZxNodeUtil::GetDependencyFlags(*InputsOf(*this), mask);
 }
 
 void KZxConstraint::SetDependentFlags(std::uint32_t flags) {
@@ -60,7 +110,7 @@ void KZxConstraint::SetDependentFlags(std::uint32_t flags) {
 }
 
 std::uint32_t KZxConstraint::GetInputHealthStatus() const {
-    return KZxNodeUtil::GetDependencyHealthFlags(InputsOf(*this));
+    return KZxNodeUtil::GetDependencyHealthFlags(*InputsOf(*this));
 }
 
 std::uint32_t KZxConstraint::GetHealthFlags() const {
@@ -86,7 +136,7 @@ void KZxConstraint::PropagateSuppressionToSelf() {
         const KZxNode* node = input.GetNode().GetTarget();
         return node && node->IsComatose() && !node->IsUnsuppressed();
     };
-    if (std::ranges::any_of(InputsOf(*this), isSuppressedAndComatose))
+    if (const EdgeList inputs = InputsOf(*this); std::ranges::any_of(*inputs, isSuppressedAndComatose))
         SuppressIndirectly(*this);
 }
 

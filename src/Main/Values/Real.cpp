@@ -146,7 +146,8 @@ void KZxReal::SetValue(double value) {
 
 /// All that follows a change of the committed value, by either road.
 void KZxReal::AnnounceCommittedChange() {
-    if (KZxToleranceMgr* tolerances = ToleranceMgr())
+    // Only a real with an override of its own has limits and fits that follow its size, so finding the manager waits.
+    if (KZxToleranceMgr* tolerances = HasToleranceOverride() ? ToleranceMgr() : nullptr)
         tolerances->UpdateLimitFitTolerance(this);
     if (IsHeard())
         PostEdit(kYlmAfter);
