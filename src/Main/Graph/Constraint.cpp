@@ -44,9 +44,9 @@ private:
         std::array<KZxDependencies, 8> lists;
         std::size_t lent = 0;
     };
-    /// Never destroyed, so that a list may still be lent while the process ends.
+    /// Freed when the library unloads.
     static Spares& TheSpares() {
-        static Spares& spares = *new Spares;
+        static Spares spares;
         return spares;
     }
 
