@@ -266,6 +266,26 @@ TEST_F(Compute, LeavesNothingBehindWhenANodeThrows) {
     EXPECT_EQ(All(), "B A S R");
 }
 
+TEST_F(Compute, CatchesUpAfterANodeThrowsInALaterPass) {
+    All();
+    Act(A, [&] {
+        if (context.GetComputeIteration() == 0)
+            Recompute().AddToEditedNodes(a);
+        return HqxResult();
+    });
+    Act(R, [&]() -> HqxResult {
+        return context.GetComputeIteration() > 0 ? throw std::runtime_error("host") : HqxResult();
+    });
+    p->EditValue(1, true);
+    EXPECT_THROW(Minimum(), std::runtime_error);
+    EXPECT_EQ(TakeLog(), "B A A R");
+
+    Act(A, Sets(a, [this] { return 2 * p->GetValue(); }));
+    Act(R, Sets(r, [this] { return a->GetValue() + b->GetValue(); }));
+    EXPECT_EQ(Minimum(), "A R");
+    EXPECT_EQ(r->GetValue(), 6);
+}
+
 TEST_F(Compute, RecoversFromAnExceptionInAnyHookOrObserver) {
     struct Saboteur : KZxComputeStateAttribute, KZxComputeObserver {
         void PreComputePreRollback(const KZxNodeSet&) override { Tick(); }

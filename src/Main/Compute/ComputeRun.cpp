@@ -101,7 +101,7 @@ public:
                                                          isFirst && passToMultiStage);
             else
                 passSet = source;
-            HqxResult result = m_fragment.DoComputeThisSet(passSet, &m_context);
+            HqxResult result = isFirst ? m_fragment.DoComputeThisSet(passSet, &m_context) : ComputeLaterPass(passSet);
             if (Container())
                 Container()->CleanUpForMultiStageCompute(passSet, secondSet);
 
@@ -163,6 +163,20 @@ private:
         // A host that has put another map in its place has taken this one over.
         if (m_ownDiagnosisMap && m_fragment.m_diagnosisMap == m_ownDiagnosisMap)
             m_fragment.DestroySubfragmentDiagnosisMap();
+    }
+
+    /// The pass before marked these nodes up to date. Should the host throw, they are stale again, so that the next
+    /// compute, even the minimum one, takes them up.
+    HqxResult ComputeLaterPass(const KZxNodeSet& passSet) {
+        try {
+            return m_fragment.DoComputeThisSet(passSet, &m_context);
+        } catch (...) {
+            for (const YlmRef<KZxNode>& node : passSet) {
+                if (node.HasTarget())
+                    node->MarkBehind();
+            }
+            throw;
+        }
     }
 
     /// The next pass holds the rest of this one, the added and edited nodes, and what those drive.
