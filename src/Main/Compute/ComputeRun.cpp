@@ -91,8 +91,23 @@ public:
 
     HqxResult RunPasses(const KZxNodeSet& set, bool passToMultiStage, bool useMultiStage) {
         KZxNodeSet passSet;
-        KZxNodeSet secondSet;
         KZxNodeSet nextSet;
+        try {
+            return RunPassesWith(passSet, nextSet, set, passToMultiStage, useMultiStage);
+        } catch (...) {
+            // A pass that asks for another marks the nodes that it leaves to the next one up to date. They are stale
+            // again, so that the next compute, even the minimum one, takes them up.
+            if (m_owesNodes) {
+                MarkBehind(passSet);
+                MarkBehind(nextSet);
+            }
+            throw;
+        }
+    }
+
+    HqxResult RunPassesWith(KZxNodeSet& passSet, KZxNodeSet& nextSet, const KZxNodeSet& set, bool passToMultiStage,
+                            bool useMultiStage) {
+        KZxNodeSet secondSet;
         PassLimit limit;
         for (bool isFirst = true;; isFirst = false) {
             const KZxNodeSet& source = isFirst ? set : nextSet;
@@ -101,12 +116,13 @@ public:
                                                          isFirst && passToMultiStage);
             else
                 passSet = source;
-            HqxResult result = isFirst ? m_fragment.DoComputeThisSet(passSet, &m_context) : ComputeLaterPass(passSet);
+            HqxResult result = m_fragment.DoComputeThisSet(passSet, &m_context);
             if (Container())
                 Container()->CleanUpForMultiStageCompute(passSet, secondSet);
 
             const YlmRef<KZxNode> recomputeNode = m_recompute.GetRecomputeNode();
             if (recomputeNode.IsNotNull()) {
+                m_owesNodes = true;
                 result = PlanNextPass(passSet, recomputeNode, nextSet);
                 m_recompute.SetRecomputeNode(nullptr);
                 if (result.IsOk() && limit.IsExceededBy(recomputeNode, nextSet.size()))
@@ -165,17 +181,10 @@ private:
             m_fragment.DestroySubfragmentDiagnosisMap();
     }
 
-    /// The pass before marked these nodes up to date. Should the host throw, they are stale again, so that the next
-    /// compute, even the minimum one, takes them up.
-    HqxResult ComputeLaterPass(const KZxNodeSet& passSet) {
-        try {
-            return m_fragment.DoComputeThisSet(passSet, &m_context);
-        } catch (...) {
-            for (const YlmRef<KZxNode>& node : passSet) {
-                if (node.HasTarget())
-                    node->MarkBehind();
-            }
-            throw;
+    static void MarkBehind(const KZxNodeSet& nodes) {
+        for (const YlmRef<KZxNode>& node : nodes) {
+            if (node.HasTarget())
+                node->MarkBehind();
         }
     }
 
@@ -266,6 +275,7 @@ private:
     YlmRef<KZxNode> m_computeTo;
     bool m_isOutermost = !m_fragment.IsComputing();
     bool m_hasRecord = true;
+    bool m_owesNodes = false; ///< A pass has left nodes to another.
     const KZxDiagnosisMap* m_ownDiagnosisMap = nullptr;
     int m_exceptionsAtStart = std::uncaught_exceptions();
 };
