@@ -28,6 +28,7 @@ public:
         // Writing an object may add others.
         for (std::size_t i = 0; i < m_records.size(); ++i)
             WriteRecord(i);
+        CheckOwnership();
         const std::span output(m_output);
         for (const Record& record : m_records) {
             Entry& entry = m_contents.entries[record.position];
@@ -71,12 +72,50 @@ private:
             m_contents.entries.push_back(
                 {kExternal, reference.GetIRef()->id, home ? home->GetGuid() : reference.AbsentGuid(), {}, {}});
 
+        if (isOwned && object)
+            NoteOwnerOf(position);
         const bool travelsWithUs = object && (isOwned || !home || home == Segment() || home->IsTransient());
         if (Entry& entry = m_contents.entries[position]; travelsWithUs && entry.IsExternal()) {
             entry = Entry();
             m_records.push_back({position});
         }
         return static_cast<std::uint32_t>(position + 1);
+    }
+
+    void NoteOwnerOf(std::size_t position) {
+        if (m_owners.size() <= position)
+            m_owners.resize(position + 1, kNoOwner);
+        m_owners[position] = m_positionInHand;
+    }
+
+    /// A stream that the load would refuse for its owning pointers would lose the document, so the save refuses first.
+    void CheckOwnership() const {
+        if (m_owners.empty())
+            return;
+        const auto ownerOf = [this](std::size_t position) {
+            return position < m_owners.size() ? m_owners[position] : kNoOwner;
+        };
+        std::vector<std::uint32_t> depths(m_addresses.size(), 0);
+        std::vector<std::size_t> path;
+        for (std::size_t start = 0; start < m_owners.size(); ++start) {
+            std::size_t position = start;
+            for (; depths[position] == 0 && ownerOf(position) != kNoOwner; position = ownerOf(position)) {
+                if (path.size() == depths.size())
+                    Refuse("owning pointers form a cycle");
+                path.push_back(position);
+            }
+            if (depths[position] == 0)
+                depths[position] = 1; // It has no owner.
+            std::uint32_t depth = depths[position];
+            for (; !path.empty(); path.pop_back())
+                depths[path.back()] = ++depth;
+            if (depth > YlmMetaContext::kMaxOwnedDepth)
+                Refuse("owned objects nest too deeply");
+        }
+    }
+
+    [[noreturn]] static void Refuse(const std::string& problem) {
+        HqxException::Throw(HqxError(kYlmMisuse, "Ylm/Save", 2), problem + " to be loaded again");
     }
 
     /// Read from the record, so that writing a reference need not touch its target.
@@ -87,6 +126,7 @@ private:
 
     void WriteRecord(std::size_t number) {
         Record record = m_records[number];
+        m_positionInHand = record.position;
         const YlmRefBase reference = m_addresses[record.position];
         YlmVMeta* object = reference.GetTarget();
         if (!object)
@@ -147,6 +187,9 @@ private:
     YlmAddrMap m_addresses;
     std::vector<Record> m_records;
     std::vector<std::uint32_t> m_classNumbers; ///< By ordinal.
+    static constexpr std::size_t kNoOwner = SIZE_MAX;
+    std::vector<std::size_t> m_owners; ///< By position, as far as the last owned object.
+    std::size_t m_positionInHand = 0;
 };
 
 YlmBytes Ylm::SaveSegment(YlmSegment& segment, const YlmSaveOptions& options) {

@@ -147,6 +147,8 @@ HqxResult KZxFragment::Clone(KZxFragment* target, YlmCloneCommander* commander) 
 
 HqxResult KZxFragment::PostClone(KZxFragment* source, YlmCloneCommander* commander) {
     PostCloneBaseOnly(this, source, commander);
+    // The source may be cloned from within its own compute, which the clone takes no part in.
+    UnsetFlag(kComputing);
     PostRestoreNodeIdMap();
     return {};
 }

@@ -115,8 +115,15 @@ HqxResult KZxComplexTemplate::PostRestoreMigrate(YlmMetaContext& context) {
 HqxResult KZxComplexTemplate::Clone(KZxComplexTemplate* target, YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     commander->CloneRef(m_fragment, target->m_fragment);
-    // The caller may have mapped the fragment to itself, and deleting the clone must not cost the source its nodes.
-    if (m_fragment.IsNotNull() && target->m_fragment == m_fragment)
+    // The caller may have mapped the fragment or an argument to itself, and deleting the clone must not cost the
+    // source its parts.
+    const auto isShared = [](const YlmRefBase& ours, const YlmRefBase& clones) {
+        return ours.IsNotNull() && clones == ours;
+    };
+    bool sharesAPart = isShared(m_fragment, target->m_fragment);
+    for (std::size_t i = 0; i < m_args.size() && i < target->m_args.size(); ++i)
+        sharesAPart = sharesAPart || isShared(m_args[i], target->m_args[i]);
+    if (sharesAPart)
         target->m_ownership.Disown();
     return {};
 }

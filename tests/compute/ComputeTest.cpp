@@ -266,6 +266,39 @@ TEST_F(Compute, LeavesNothingBehindWhenANodeThrows) {
     EXPECT_EQ(All(), "B A S R");
 }
 
+TEST_F(Compute, CatchesUpAfterAnExceptionInALaterPass) {
+    // The first pass ends at A, which edits a or adds a node that closes a cycle.
+    const struct {
+        bool addsCycle;
+        const char* beforeThrow;
+        const char* catchUp;
+    } cases[] = {{false, "B A A R", "A R"}, {true, "B A", "B A R"}};
+    for (const auto& [addsCycle, beforeThrow, catchUp] : cases) {
+        SCOPED_TRACE(beforeThrow);
+        All();
+        YlmRef<TestConstraint> loop;
+        Act(A, [&, addsCycle = addsCycle] {
+            if (context.GetComputeIteration() == 0 && addsCycle)
+                Recompute().AddToAddedNodes(loop = Step("Z", {r}, {p}));
+            else if (context.GetComputeIteration() == 0)
+                Recompute().AddToEditedNodes(a);
+            return HqxResult();
+        });
+        Act(R, [&]() -> HqxResult {
+            return context.GetComputeIteration() > 0 ? throw std::runtime_error("host") : HqxResult();
+        });
+        p->EditValue(p->GetValue() + 1, true);
+        EXPECT_ANY_THROW(Minimum());
+        EXPECT_EQ(TakeLog(), beforeThrow);
+
+        Ylm::Delete(loop);
+        Act(A, Sets(a, [this] { return 2 * p->GetValue(); }));
+        Act(R, Sets(r, [this] { return a->GetValue() + b->GetValue(); }));
+        EXPECT_EQ(Minimum(), catchUp);
+        EXPECT_EQ(r->GetValue(), 3 * p->GetValue() + 3);
+    }
+}
+
 TEST_F(Compute, RecoversFromAnExceptionInAnyHookOrObserver) {
     struct Saboteur : KZxComputeStateAttribute, KZxComputeObserver {
         void PreComputePreRollback(const KZxNodeSet&) override { Tick(); }

@@ -190,6 +190,31 @@ TEST_F(HostServices, ArmsTheInterrupterOnceUnlessTheDrawingOptionsDecline) {
     EXPECT_EQ(All(), "failed");
 }
 
+TEST_F(HostServices, RecoversFromAProgressDisplayThatThrows) {
+    struct Progress : YlmImplements<QixProgressUtil> {
+        using YlmImplements::YlmImplements;
+        void SetInterruptible(bool isInterruptible) override {
+            heard += isInterruptible ? "+" : "-";
+            if (heard == throwsAt)
+                throw std::runtime_error("host");
+        }
+        std::string heard, throwsAt;
+    } progress(Ylm::StaticInterfaceSet());
+
+    progress.throwsAt = "+";
+    EXPECT_THROW(All(), std::runtime_error);
+    EXPECT_EQ(KZxFragmentUtil::KZxFragmentInterrupter::GetFragmentInterrupter(), nullptr);
+    EXPECT_EQ(All(), "B A S R");
+    EXPECT_EQ(progress.heard, "++-");
+
+    progress.heard.clear();
+    progress.throwsAt = "+-";
+    EXPECT_EQ(All(), "B A S R");
+    EXPECT_EQ(KZxFragmentUtil::KZxFragmentInterrupter::GetFragmentInterrupter(), nullptr);
+    EXPECT_EQ(All(), "B A S R");
+    EXPECT_EQ(progress.heard, "+-+-");
+}
+
 TEST_F(HostServices, RegistersCollectedObjectsWhenTheContextDies) {
     struct Transcript : YlmImplements<QixTranscriptRegistrationUtil> {
         using YlmImplements::YlmImplements;

@@ -135,7 +135,11 @@ TEST_F(ModelStream, AFragmentComesBackWithItsTreeNamesAndCounters) {
 
     Reload();
     root = segment->First<KZxFragment>();
-    for (const YlmRef<KZxFragment>& fragment : {root, CloneOf(root)}) {
+    // As when the host clones a fragment from one of its nodes' computes.
+    root->SetFlag(KZxFragment::kComputing);
+    const YlmRef<KZxFragment> clone = CloneOf(root);
+    root->UnsetFlag(KZxFragment::kComputing);
+    for (const YlmRef<KZxFragment>& fragment : {root, clone}) {
         sub = fragment->GetSubfragments().at(0);
         const YlmRef<KZxNode> node = fragment->GetNodes().at(0);
         EXPECT_TRUE(sub->GetParentFragment() == fragment && sub->GetProgenitorNode() == node);

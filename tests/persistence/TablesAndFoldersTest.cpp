@@ -232,9 +232,20 @@ TEST_F(StoredStyles, CountsStayRightWhereverAnOverrideIsClonedOrLoaded) {
         EXPECT_EQ(style->GetReferenceCount(), 1u);
     }
     Reload();
-    EXPECT_EQ(segment->First<MzxStyle>()->GetReferenceCount(), 1u);
+    const YlmRef<MzxStyle> loaded = segment->First<MzxStyle>();
+    EXPECT_EQ(loaded->GetReferenceCount(), 1u);
+
+    YlmSegment& beside = *database.CreateSegment(L"Beside");
+    Ylm::New<KZxStyleOverride>(&beside, nullptr, nullptr)->SetValue(L"Line", L"", loaded);
+    const YlmBytes bytes = Ylm::SaveSegment(beside);
+    beside.Clear();
+    EXPECT_EQ(loaded->GetReferenceCount(), 2u) << "an unloaded override still uses the style";
+    Ylm::LoadSegment(beside, bytes);
+    EXPECT_EQ(beside.First<KZxStyleOverride>()->GetStyleOverrides().at(0), loaded);
+    EXPECT_EQ(loaded->GetReferenceCount(), 2u);
+    delete beside.First<KZxStyleOverride>();
     delete segment->First<KZxStyleOverride>();
-    EXPECT_EQ(segment->First<MzxStyle>()->GetReferenceCount(), 0u);
+    EXPECT_EQ(loaded->GetReferenceCount(), 0u);
 }
 
 TEST_F(StoredStyles, AShortStyleListIsPaddedAndALongOneRefused) {

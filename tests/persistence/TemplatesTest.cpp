@@ -115,6 +115,15 @@ TEST_F(StoredTemplates, AreClonedWithTheirPartsButNotWhatTheyInstance) {
     EXPECT_TRUE(argument->HasDefault());
 }
 
+TEST_F(StoredTemplates, ACloneThatSharesAPartLeavesItToTheSource) {
+    for (const std::vector<YlmRefBase>& shared :
+         {std::vector<YlmRefBase>{container->GetFragment()}, std::vector<YlmRefBase>{argument}}) {
+        Ylm::Delete(CloneOf(container, shared));
+        EXPECT_TRUE(container->GetFragment().HasTarget() && argument.HasTarget());
+        EXPECT_EQ(container->GetArgs().at(0), argument);
+    }
+}
+
 TEST_F(StoredTemplates, OfTheFirstRevisionFindTheirNameTableAgain) {
     YlmSaveOptions options;
     options.revisions = {{YlmMeta<KZxTemplate>::Get(), 1}, {YlmMeta<KZxComplexTemplate>::Get(), 1}};

@@ -342,14 +342,33 @@ TEST_F(Persistence, SaysWhatIsWrongWithAStream) {
 }
 
 TEST_F(Persistence, RefusesOwnersThatLoopOrNestTooDeeply) {
+    // Written as plain references, the children pass the save's own check of the owners.
+    YlmSaveOptions asReferences;
+    asReferences.writers[YlmMeta<Link>::Get()] = [](const YlmVMeta* object, YlmStream& stream) {
+        const Link& link = *static_cast<const Link*>(object);
+        SaveBaseOnly(object, stream);
+        stream.Write(link.next);
+        stream.Write(YlmRefBase(link.child.get()));
+    };
+    const auto failures = [&] {
+        const std::optional<HqxException> refusal = ExceptionOf([&] { Ylm::SaveSegment(*segment); });
+        return std::pair(std::string(refusal ? refusal->what() : ""),
+                         LoadFailure(Ylm::SaveSegment(*segment, asReferences)));
+    };
+
     Link* last = link.GetTarget();
     for (std::uint32_t depth = 1; depth < YlmMetaContext::kMaxOwnedDepth; ++depth, last = last->child.get())
         last->child = Ylm::MakeOwned<Link>(segment);
+    EXPECT_EQ(failures(), std::pair(std::string(), std::string()));
     EXPECT_EQ(LoadFailure(Ylm::SaveSegment(*segment)), "");
     last->child = Ylm::MakeOwned<Link>(segment);
-    EXPECT_THAT(LoadFailure(Ylm::SaveSegment(*segment)), HasSubstr("nest too deeply"));
+    const auto [deepSave, deepLoad] = failures();
+    EXPECT_THAT(deepSave, HasSubstr("owned objects nest too deeply to be loaded again"));
+    EXPECT_THAT(deepLoad, HasSubstr("nest too deeply"));
     last->child->child.reset(link.GetTarget());
-    EXPECT_THAT(LoadFailure(Ylm::SaveSegment(*segment)), HasSubstr("form a cycle"));
+    const auto [loopSave, loopLoad] = failures();
+    EXPECT_THAT(loopSave, HasSubstr("owning pointers form a cycle"));
+    EXPECT_THAT(loopLoad, HasSubstr("form a cycle"));
 }
 
 TEST_F(Persistence, RemovesLaterDuplicatesAndNulls) {

@@ -108,7 +108,9 @@ TEST_F(StoredUnits, RefusesGapsStrangersAndEndlessOverrides) {
     KZxUnitComplex* last = &Unit(L"");
     for (std::uint32_t depth = 0; depth < YlmMetaContext::kMaxOwnedDepth; ++depth, last = last->DisplayOverride())
         last->SetDisplayOverride(New<KZxUnitComplex>());
-    EXPECT_THAT(LoadFailure(Ylm::SaveSegment(*segment)), HasSubstr("too deeply"));
+    const std::optional<HqxException> refusal = ExceptionOf([&] { Ylm::SaveSegment(*segment); });
+    ASSERT_TRUE(refusal);
+    EXPECT_THAT(refusal->what(), HasSubstr("nest too deeply to be loaded again"));
 }
 
 TEST_F(StoredUnits, WhateverLoadsFromDamagedBytesCanBeUsed) {

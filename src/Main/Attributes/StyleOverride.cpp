@@ -4,6 +4,7 @@
 
 #include <Hqx/String.h>
 #include <Hqx/Util.h>
+#include <Ylm/Segment.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -44,6 +45,11 @@ KZxStyleOverride::KZxStyleOverride(YlmRef<KZxObject> owner, const YlmRef<KZxStyl
 }
 
 KZxStyleOverride::~KZxStyleOverride() {
+    // A segment that closes unloads its overrides rather than deleting them: the styles' stored counts still include
+    // them, and loading them again takes no count. A transient override counted its styles as it took them.
+    const YlmSegment* segment = Ylm::SegmentOf(this);
+    if (segment && segment->IsClosing() && !segment->IsTransient())
+        return;
     for (const YlmRef<MzxStyle>& style : m_styles)
         MvxStyleUtil::ReferenceCount(m_styles, style, nullptr);
 }

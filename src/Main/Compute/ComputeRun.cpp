@@ -91,8 +91,23 @@ public:
 
     HqxResult RunPasses(const KZxNodeSet& set, bool passToMultiStage, bool useMultiStage) {
         KZxNodeSet passSet;
-        KZxNodeSet secondSet;
         KZxNodeSet nextSet;
+        try {
+            return RunPassesWith(passSet, nextSet, set, passToMultiStage, useMultiStage);
+        } catch (...) {
+            // A pass that asks for another marks the nodes that it leaves to the next one up to date. They are stale
+            // again, so that the next compute, even the minimum one, takes them up.
+            if (m_owesNodes) {
+                MarkBehind(passSet);
+                MarkBehind(nextSet);
+            }
+            throw;
+        }
+    }
+
+    HqxResult RunPassesWith(KZxNodeSet& passSet, KZxNodeSet& nextSet, const KZxNodeSet& set, bool passToMultiStage,
+                            bool useMultiStage) {
+        KZxNodeSet secondSet;
         PassLimit limit;
         for (bool isFirst = true;; isFirst = false) {
             const KZxNodeSet& source = isFirst ? set : nextSet;
@@ -107,6 +122,7 @@ public:
 
             const YlmRef<KZxNode> recomputeNode = m_recompute.GetRecomputeNode();
             if (recomputeNode.IsNotNull()) {
+                m_owesNodes = true;
                 result = PlanNextPass(passSet, recomputeNode, nextSet);
                 m_recompute.SetRecomputeNode(nullptr);
                 if (result.IsOk() && limit.IsExceededBy(recomputeNode, nextSet.size()))
@@ -163,6 +179,13 @@ private:
         // A host that has put another map in its place has taken this one over.
         if (m_ownDiagnosisMap && m_fragment.m_diagnosisMap == m_ownDiagnosisMap)
             m_fragment.DestroySubfragmentDiagnosisMap();
+    }
+
+    static void MarkBehind(const KZxNodeSet& nodes) {
+        for (const YlmRef<KZxNode>& node : nodes) {
+            if (node.HasTarget())
+                node->MarkBehind();
+        }
     }
 
     /// The next pass holds the rest of this one, the added and edited nodes, and what those drive.
@@ -252,6 +275,7 @@ private:
     YlmRef<KZxNode> m_computeTo;
     bool m_isOutermost = !m_fragment.IsComputing();
     bool m_hasRecord = true;
+    bool m_owesNodes = false; ///< A pass has left nodes to another.
     const KZxDiagnosisMap* m_ownDiagnosisMap = nullptr;
     int m_exceptionsAtStart = std::uncaught_exceptions();
 };

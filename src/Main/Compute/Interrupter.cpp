@@ -24,15 +24,26 @@ bool KZxFragmentInterrupter::m_bEnabled = true;
 KZxFragmentInterrupter::KZxFragmentInterrupter(std::uint32_t timeOut) {
     if (!currentInterrupter) {
         currentInterrupter = this;
-        Arm(true, timeOut);
+        try {
+            Arm(true, timeOut);
+        } catch (...) {
+            // No destructor runs for this one, so nothing else would disarm the control.
+            currentInterrupter = nullptr;
+            wux::set_interrupt(false, 0.0, true, true);
+            throw;
+        }
     }
     ++m_refCnt;
 }
 
 KZxFragmentInterrupter::~KZxFragmentInterrupter() {
-    if (--m_refCnt <= 0) {
-        currentInterrupter = nullptr;
+    if (--m_refCnt > 0)
+        return;
+    currentInterrupter = nullptr;
+    try {
         Arm(false, 0.0);
+    } catch (...) {
+        // A destructor cannot pass the host's exception on, and the compute that ends here has its own outcome.
     }
 }
 
