@@ -29,9 +29,14 @@ fuzz: packages
 	cmake --build build/fuzz -j $(JOBS)
 	$(MAKE) -j 3 fuzz-text fuzz-document fuzz-calls
 
+# Long inputs from the start: the default grows them too slowly to reach them in a bounded run.
+FUZZ_MAX_LEN = 8192
+fuzz-document: FUZZ_MAX_LEN = 131072
+
 fuzz-%:
 	mkdir -p build/fuzz/corpus/$* build/fuzz/findings
 	build/fuzz/fuzz/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -timeout=25 -malloc_limit_mb=256 -print_final_stats=1 \
+	    -max_len=$(FUZZ_MAX_LEN) -len_control=5 \
 	    -artifact_prefix=build/fuzz/findings/$*- $(addprefix -dict=,$(wildcard fuzz/$*.dict)) \
 	    build/fuzz/corpus/$* fuzz/corpus/$*
 
