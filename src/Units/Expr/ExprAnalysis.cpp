@@ -72,6 +72,27 @@ struct Role {
     auto operator<=>(const Role&) const = default;
 };
 
+template <class Value>
+struct Noted {
+    std::uint64_t at = 0; ///< The count of changes when the value was noted.
+    Value value{};
+};
+
+/// What an operator's unit was evaluated from.
+struct StoredUnit {
+    std::uint64_t at = 0;
+    Fingerprint state;
+    Fingerprint unit;
+};
+
+/// What the run knows of one subtree.
+struct Notes {
+    std::uint64_t changedAt = 0; ///< The count at the last change in the subtree, if there was one.
+    std::optional<Noted<Fingerprint>> fingerprint;
+    std::optional<Noted<KZxExprTree::EquationType>> linearity;
+    std::optional<StoredUnit> storedUnit;
+};
+
 /// One run over a tree.
 ///
 /// Two rules go through an operand twice, which would double the work at every level of a chain. So the run remembers
@@ -98,27 +119,6 @@ private:
         Status status = kAnalysed;
     };
 
-    template <class Value>
-    struct Noted {
-        std::uint64_t at = 0; ///< The count of changes when the value was noted.
-        Value value{};
-    };
-
-    /// What an operator's unit was evaluated from.
-    struct StoredUnit {
-        std::uint64_t at = 0;
-        Fingerprint state;
-        Fingerprint unit;
-    };
-
-    /// What the run knows of one subtree.
-    struct Notes {
-        std::uint64_t changedAt = 0; ///< The count at the last change in the subtree, if there was one.
-        std::optional<Noted<Fingerprint>> fingerprint;
-        std::optional<Noted<KZxExprTree::EquationType>> linearity;
-        std::optional<StoredUnit> storedUnit;
-    };
-
     Status AnalyseNode(KZxExprTree& tree, const Role& role) {
         if (auto* number = Ylm::Cast<KZxExprNumeric>(&tree))
             return AnalyseNumber(*number, role);
@@ -132,35 +132,36 @@ private:
     /// Whether nothing in the subtree has changed since that count.
     static bool IsUnchangedSince(const Notes& notes, std::uint64_t at) { return notes.changedAt <= at; }
 
-    /// The noted value, unless the subtree has changed since; else a new one, which is noted.
-    template <class Value, class Find>
-    Value Recall(std::optional<Noted<Value>> Notes::*member, KZxExprTree& tree, Find find) {
-        // A reference into the map stays valid while `find` adds to it.
-        Notes& notes = m_notes[&tree];
-        if (const auto& noted = notes.*member; noted && IsUnchangedSince(notes, noted->at))
-            return noted->value;
-        const Value value = find();
-        notes.*member = Noted<Value>{m_changes, value};
-        return value;
+    /// Whether a note of the subtree still holds.
+    template <class Value>
+    static bool Holds(const Notes& notes, const std::optional<Noted<Value>>& noted) {
+        return noted && IsUnchangedSince(notes, noted->at);
     }
 
-    // A leaf is looked at faster than notes of it would be found.
+    // A leaf is looked at faster than notes of it would be found. A reference into the map stays valid while the map
+    // grows.
 
     Fingerprint FingerprintOf(KZxExprTree& tree) {
-        const auto digest = [&] {
-            Fingerprint digest;
-            digest.AddNode(tree);
-            for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
-                digest.AddOperand(FingerprintOf(*operand));
+        Fingerprint digest;
+        digest.AddNode(tree);
+        if (tree.GetOperands().empty())
             return digest;
-        };
-        return tree.GetOperands().empty() ? digest() : Recall(&Notes::fingerprint, tree, digest);
+        Notes& notes = m_notes[&tree];
+        if (Holds(notes, notes.fingerprint))
+            return notes.fingerprint->value;
+        for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
+            digest.AddOperand(FingerprintOf(*operand));
+        notes.fingerprint = Noted<Fingerprint>{m_changes, digest};
+        return digest;
     }
 
     KZxExprTree::EquationType LinearityOf(KZxExprTree& tree) {
         if (tree.GetOperands().empty())
             return tree.Linearity();
-        return Recall(&Notes::linearity, tree, [&] { return tree.Linearity(); });
+        Notes& notes = m_notes[&tree];
+        if (!Holds(notes, notes.linearity))
+            notes.linearity = Noted<KZxExprTree::EquationType>{m_changes, tree.Linearity()};
+        return notes.linearity->value;
     }
 
     const KZxUnitComplex* Unitless() {
