@@ -108,6 +108,14 @@ TEST_F(Tolerances, OfAFitFollowTheCommittedValue) {
     }
 }
 
+TEST_F(Tolerances, HaveTheirManagerMadeByTheFirstChangeOfAValue) {
+    // The manager is stored with its design unit, so when it comes into being shows in the document.
+    real->SetValue(2.0);
+    EXPECT_TRUE(segment->Objects<KZxToleranceMgr>().empty());
+    real->SetValue(5.0);
+    EXPECT_EQ(segment->Objects<KZxToleranceMgr>().size(), 1u);
+}
+
 TEST_F(Tolerances, AreStoredAndClonedWithTheirDesignUnit) {
     const YlmRef<KZxToleranceMgr> manager = unit->GetToleranceMgr();
     manager->SetDefaultLinearPrecision(5);

@@ -146,8 +146,8 @@ void KZxReal::SetValue(double value) {
 
 /// All that follows a change of the committed value, by either road.
 void KZxReal::AnnounceCommittedChange() {
-    // Only a real with an override of its own has limits and fits that follow its size, so finding the manager waits.
-    if (KZxToleranceMgr* tolerances = HasToleranceOverride() ? ToleranceMgr() : nullptr)
+    // Asked even without an override: the first question makes the design unit's manager, which is stored with it.
+    if (KZxToleranceMgr* tolerances = ToleranceMgr())
         tolerances->UpdateLimitFitTolerance(this);
     if (IsHeard())
         PostEdit(kYlmAfter);
