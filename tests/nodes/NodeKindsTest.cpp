@@ -55,6 +55,27 @@ TEST_F(Constraints, FilterTheirInputsWhileTheFilterAsksThemAgain) {
     EXPECT_TRUE(kept[0].GetNode() == sick && kept[1].GetNode() == sick);
 }
 
+/// Asks a constraint about its inputs after `main` has returned, as a host's static object may.
+struct QuestionAtExit {
+    ~QuestionAtExit() {
+        if (!isAsked)
+            return;
+        TestState input;
+        input.ClearFlags();
+        input.SetFlag(KZxObject::kSick);
+        const TestConstraint constraint({}, {&input}, {});
+        if (constraint.GetInputHealthStatus() != KZxObject::kSick)
+            std::abort();
+    }
+    bool isAsked = false;
+} questionAtExit;
+
+TEST_F(Constraints, AnswerEvenAsTheProcessEnds) {
+    // Asked here first, so that whatever the library keeps for such questions is made before the question at exit.
+    EXPECT_EQ(Constraint({Flagged(KZxObject::kSick)}, {})->GetInputHealthStatus(), KZxObject::kSick);
+    questionAtExit.isAsked = true;
+}
+
 TEST_F(Constraints, PassHealthAndSuppressionFromInputToOutput) {
     const struct {
         std::uint32_t input, passed;

@@ -44,9 +44,9 @@ private:
         std::array<KZxDependencies, 8> lists;
         std::size_t lent = 0;
     };
-    /// Freed when the library unloads.
+    /// Never destroyed, so that a host's static objects may still ask constraints as the process ends.
     static Spares& TheSpares() {
-        static Spares spares;
+        static Spares& spares = *new Spares;
         return spares;
     }
 
