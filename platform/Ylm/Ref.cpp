@@ -4,7 +4,9 @@
 #include <Os/Immortal.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace {
@@ -39,6 +41,7 @@ constexpr std::size_t kFetchAhead = 4;
 struct RecordPool {
     std::vector<std::vector<YlmIRef>> blocks;
     std::vector<YlmIRef*> free; ///< Has room for every record, so that giving one back never allocates.
+    std::vector<YlmIRef*> scratch;
 };
 
 RecordPool& Pool() {
@@ -66,8 +69,9 @@ YlmIRef* TakeRecord() {
     return record;
 }
 
-/// In linear time, by the distance of each record from the lowest one, counted in records.
-void SortByAddress(std::vector<YlmIRef*>& records) {
+/// In linear time, by the distance of each record from the lowest one, counted in records. `scratch` is kept from one
+/// sort to the next, so that gathering allocates nothing once the pool has grown.
+void SortByAddress(std::span<YlmIRef*> records, std::vector<YlmIRef*>& scratch) {
     constexpr int kDigitBits = 11;
     constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
     if (records.size() < 2)
@@ -76,25 +80,28 @@ void SortByAddress(std::vector<YlmIRef*>& records) {
     const auto offset = [base = reinterpret_cast<std::uintptr_t>(lowest)](const YlmIRef* record) {
         return (reinterpret_cast<std::uintptr_t>(record) - base) / sizeof(YlmIRef);
     };
-    std::vector<YlmIRef*> sorted(records.size());
+    scratch.resize(records.size());
+    std::span<YlmIRef*> from = records, to = scratch;
     for (int shift = 0; offset(highest) >> shift != 0; shift += kDigitBits) {
-        std::vector<std::size_t> starts(kDigits + 1, 0);
-        for (const YlmIRef* record : records)
+        std::array<std::size_t, kDigits + 1> starts{};
+        for (const YlmIRef* record : from)
             ++starts[(offset(record) >> shift & (kDigits - 1)) + 1];
         std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        for (YlmIRef* record : records)
-            sorted[starts[offset(record) >> shift & (kDigits - 1)]++] = record;
-        records.swap(sorted);
+        for (YlmIRef* record : from)
+            to[starts[offset(record) >> shift & (kDigits - 1)]++] = record;
+        std::swap(from, to);
     }
+    if (from.data() != records.data())
+        std::ranges::copy(from, records.begin());
 }
 
 void GatherFreeRecords(std::size_t count) {
     std::vector<YlmIRef*>& free = Pool().free;
-    const auto first = free.end() - static_cast<std::ptrdiff_t>(std::min(count, free.size()));
-    std::vector<YlmIRef*> gathered(first, free.end());
-    SortByAddress(gathered);
+    const std::span<YlmIRef*> gathered(free.end() - static_cast<std::ptrdiff_t>(std::min(count, free.size())),
+                                       free.end());
+    SortByAddress(gathered, Pool().scratch);
     // Taken from the back, the lowest address first.
-    std::copy(gathered.rbegin(), gathered.rend(), first);
+    std::ranges::reverse(gathered);
 }
 
 #endif

@@ -34,10 +34,14 @@ YlmSegment::~YlmSegment() {
 }
 
 void YlmSegment::Clear() {
+    const std::size_t count = m_objectCount;
     const HqxScopedValue closing(m_isClosing, true);
     const HqxScopedValue muted(m_isEventMuted, true);
     for (const YlmIRef* record = m_first; record;)
         record = Ylm::Delete(record->object) ? m_first : record->next;
+    // Objects deleted in any order leave their records scattered over the pool. The objects made next, which may
+    // be a whole model, then find their records together again.
+    YlmIRef::GatherFree(count);
 }
 
 YlmSegment* YlmSegment::Find(const HqxGUID& guid, const YlmDatabase* database) {

@@ -2,6 +2,8 @@
 
 #include <Hqx/String.h>
 
+#include <set>
+
 using testing::ElementsAre;
 
 namespace {
@@ -72,6 +74,22 @@ TEST_F(Objects, ClosingASegmentDestroysEachOnceWhoeverOwnsWhom) {
     segment->Clear();
     EXPECT_EQ(deaths, 100005);
     EXPECT_EQ(segment->LiveObjectCount(), 0u);
+}
+
+TEST_F(Objects, EachHasARecordOfItsOwnAfterOthersWereDestroyedInAnyOrder) {
+    constexpr int kCount = 5000;
+    std::vector<YlmRef<Thing>> things;
+    for (int i = 0; i < kCount; ++i)
+        things.push_back(Make<Thing>());
+    for (std::size_t i = 0; i < things.size(); i += 3)
+        Ylm::Delete(things[i]);
+    things.clear();
+    segment->Clear();
+
+    std::set<const YlmIRef*> records;
+    for (int i = 0; i < kCount; ++i)
+        records.insert(Make<Thing>()->GetIRef());
+    EXPECT_EQ(records.size(), std::size_t{kCount});
 }
 
 TEST_F(Objects, ObserversHearTheirEventsAndPhasesThroughAnyBase) {
