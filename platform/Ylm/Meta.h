@@ -78,7 +78,7 @@ std::unique_ptr<YlmMetaType> YlmMeta<T>::Describe(const YlmClassInfo& info) {
         own.postClone = [](Object clone, Object source, Commander* commander) {
             return static_cast<T*>(clone)->PostClone(static_cast<T*>(source), commander);
         };
-    return std::make_unique<YlmMetaType>(info, T::MetaBase::InitMeta(), own);
+    return std::make_unique<YlmMetaType>(info, sizeof(T), T::MetaBase::InitMeta(), own);
 }
 
 #undef YLM_DECLARES

@@ -27,7 +27,7 @@ YlmMetaType* YlmVMeta::InitMeta() {
     static const YlmMetaRegistration registration(
         std::make_unique<YlmMetaType>(YlmClassInfo{L"YlmVMeta", HqxGUID("6B1E0C52-7A3D-4F08-9C41-0D5E8A27B301"), 0,
                                                    kYlmUnidentifiedClass | kYlmNoInstances},
-                                      nullptr, YlmClassRoutines()));
+                                      sizeof(YlmVMeta), nullptr, YlmClassRoutines()));
     return registration.Get();
 }
 YlmMetaType* YlmVMeta::s_metaType = YlmVMeta::InitMeta();
@@ -35,7 +35,7 @@ YlmMetaType* YlmVMeta::s_metaType = YlmVMeta::InitMeta();
 YLM_REGISTER_CLASS(YlmIDed, HqxGUID("6B1E0C52-7A3D-4F08-9C41-0D5E8A27B302"), 0, kYlmAbstractClass);
 
 YlmMetaType* Ylm::MetaVoid() {
-    static YlmMetaType* const meta = new YlmMetaType({L"void", HqxGUID(), 0, kYlmHasMeta}, nullptr, {});
+    static YlmMetaType* const meta = new YlmMetaType({L"void", HqxGUID(), 0, kYlmHasMeta}, 0, nullptr, {});
     return meta;
 }
 
@@ -55,16 +55,19 @@ YlmMetaRegistration::~YlmMetaRegistration() {
         TheRegistry().byGuid.erase(m_meta->GetID());
 }
 
-YlmMetaType::YlmMetaType(const YlmClassInfo& info, YlmMetaType* base, const YlmClassRoutines& routines)
+YlmMetaType::YlmMetaType(const YlmClassInfo& info, std::size_t objectSize, YlmMetaType* base,
+                         const YlmClassRoutines& routines)
     : m_base(base), m_ordinal(TheRegistry().classCount++), m_flags(info.flags), m_revision(info.revision),
       m_routines(routines), m_name(info.name), m_guid(info.guid),
-      m_libraryGuid(info.libraryGuid ? *info.libraryGuid : HqxGUID()) {
+      m_libraryGuid(info.libraryGuid ? *info.libraryGuid : HqxGUID()), m_objectSize(objectSize) {
     if (base)
         m_lineage = base->m_lineage;
     m_lineage.push_back(this);
 
-    if (m_flags == kYlmAliasClass && base)
+    if (m_flags == kYlmAliasClass && base) {
         m_routines.construct = base->m_routines.construct;
+        m_objectSize = base->m_objectSize;
+    }
     if (m_flags & kYlmNoInstances)
         m_routines.construct = m_routines.makeDefault = nullptr;
 }
@@ -72,7 +75,8 @@ YlmMetaType::YlmMetaType(const YlmClassInfo& info, YlmMetaType* base, const YlmC
 YlmMetaType::YlmMetaType(const YlmMetaType& current, std::uint16_t revision)
     : m_lineage(current.m_lineage), m_base(current.m_base), m_ordinal(current.m_ordinal),
       m_flags(current.m_flags | kYlmMigratingCopy), m_revision(revision), m_routines(current.m_routines),
-      m_name(current.m_name), m_guid(current.m_guid), m_libraryGuid(current.m_libraryGuid) {}
+      m_name(current.m_name), m_guid(current.m_guid), m_libraryGuid(current.m_libraryGuid),
+      m_objectSize(current.m_objectSize) {}
 
 YlmMetaType* YlmMetaType::Get(const HqxGUID* guid) {
     const auto& byGuid = TheRegistry().byGuid;

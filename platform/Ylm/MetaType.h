@@ -57,7 +57,7 @@ struct YlmClassRoutines {
 /// What the framework knows of one class, or of one older revision of it.
 class VEXADIL_PLATFORM_API YlmMetaType {
 public:
-    YlmMetaType(const YlmClassInfo& info, YlmMetaType* base, const YlmClassRoutines& routines);
+    YlmMetaType(const YlmClassInfo& info, std::size_t objectSize, YlmMetaType* base, const YlmClassRoutines& routines);
     YlmMetaType(const YlmMetaType&) = delete;
     YlmMetaType& operator=(const YlmMetaType&) = delete;
 
@@ -71,6 +71,7 @@ public:
     const HqxGUID& GetLibraryID() const { return m_libraryGuid; }
     std::uint16_t GetRevID() const { return m_revision; }
     std::uint32_t GetFlags() const { return m_flags; }
+    std::size_t GetObjectSize() const { return m_objectSize; }
     /// At its current revision; null for the root.
     YlmMetaType* GetBase() const { return m_base; }
     bool IsPersistent() const { return (m_flags & kYlmStored) != 0; }
@@ -128,6 +129,7 @@ private:
     std::wstring m_name;
     HqxGUID m_guid;
     HqxGUID m_libraryGuid;
+    std::size_t m_objectSize = 0;
     std::vector<std::unique_ptr<YlmMetaType>> m_migratingCopies;
 };
 

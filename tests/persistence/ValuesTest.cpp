@@ -205,6 +205,7 @@ TEST_F(StoredValues, RealsLoadFromTheirOldClassNames) {
     for (const HqxGUID alias :
          {HqxGUID("90874D29-D1F8-11D0-BCCA-080009DC6306"), HqxGUID("90874D30-D1F8-11D0-BCCA-080009DC6306"),
           HqxGUID("90874D31-D1F8-11D0-BCCA-080009DC6306")}) {
+        EXPECT_EQ(YlmMetaType::Get(&alias)->GetObjectSize(), sizeof(KZxReal));
         options.storedClasses[w] = alias;
         Reopen();
         EXPECT_EQ(w->GetMeta(), YlmMeta<KZxReal>::Get());
