@@ -125,4 +125,18 @@ TEST_F(UnitCheck, AnalysesLongProductsAndDeepCallsPromptly) {
     EXPECT_EQ(UnitOf(plain), L"mm^61");
 }
 
+// Stripping angles turns each cosine's argument back and forth, and every level analyses the call below it twice.
+TEST_F(UnitCheck, GivesUpOnProductsThatTheAnalysisWouldGoThroughWithoutEnd) {
+    analysis.replacementUnit = &unitless;
+    analysis.stripAnglesInTrig = true;
+    const auto nested = [&](int depth) {
+        Tree tree = Bare(1);
+        while (depth-- > 0)
+            tree = Bare(2) * Number(3, second) * Call(kCos, {tree});
+        return tree;
+    };
+    EXPECT_EQ(nested(4)->PostParseAnalysis(analysis), KZxUnit::kAnalysed);
+    EXPECT_EQ(nested(16)->PostParseAnalysis(analysis), KZxUnit::kTooComplex);
+}
+
 } // namespace

@@ -71,6 +71,13 @@ TEST_F(Parser, LimitsNestingAndDepth) {
     EXPECT_NEAR(ValueOf(L"1" + Repeated(L"+1", 1999)), 200, 1e-9);
     EXPECT_NEAR(ValueOf(Repeated(L"(", 256) + L"1" + Repeated(L")", 256)), 0.1, 1e-12);
     EXPECT_EQ(Parse(L"1 mm" + Repeated(L"*1 mm", 40)).status, 1);
+
+    // With the angles of trigonometric calls stripped, each level of these would double the work of the analysis.
+    KZxExpressionModificationFunctionCtx unchanged{[](KZxExprTree*&, void*, KZxUnitComplex&) {}};
+    context.SetExprModFnCtx(&unchanged);
+    const std::wstring nested = Repeated(L"2*3L*cos(", 16) + L"1";
+    EXPECT_EQ(FailureSpan(nested), Span(1, static_cast<int>(nested.size()) + 1));
+    EXPECT_EQ(Parse(Repeated(L"2*3L*cos(", 4) + L"1").status, 1);
 }
 
 TEST_F(Parser, GivesPowersTheirUsualRankInCurveEquations) {

@@ -13,7 +13,8 @@ public:
     enum ZeroValueDisplay : std::int32_t { kZeroAsAnyValue = 0, kZeroShort = 1, kZeroHidden = 2, kZeroShortToo = 3 };
 
     enum EvalStatus : std::int32_t { kEvalSuccess = 0, kIncompatibleUnits = 2 };
-    enum PostParseStatus : std::int32_t { kAnalysed = 0, kNotLinear = 1 };
+    /// `kTooComplex`: the tree would take too long to analyse, and the analysis gave up midway.
+    enum PostParseStatus : std::int32_t { kAnalysed = 0, kNotLinear = 1, kTooComplex = 2 };
 };
 
 /// How numbers with units become text.

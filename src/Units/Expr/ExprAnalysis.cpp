@@ -9,6 +9,7 @@
 #include <Units/Expr/BuiltinFunctions.h>
 #include <Units/Expr/ExprUnits.h>
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <optional>
@@ -19,6 +20,20 @@ namespace {
 using Status = KZxUnit::PostParseStatus;
 using Operation = KZxExprBinaryOp::Operation;
 constexpr Status kAnalysed = KZxUnit::kAnalysed;
+
+/// A run visits a node a few times at most, unless constant products nest inside function calls: each level may go
+/// through its call twice, and each time change numbers below, so the visits double with every level. A run gives up
+/// beyond this many visits per node, which no tree of a real equation comes near.
+constexpr std::uint64_t kVisitsPerNode = 512;
+/// The least allowance, so that small trees are never cut short.
+constexpr std::uint64_t kLeastVisits = 16384;
+
+std::uint64_t CountNodes(const KZxExprTree& tree) {
+    std::uint64_t count = 1;
+    for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
+        count += CountNodes(*operand);
+    return count;
+}
 
 /// A digest of all that an analysis can change in a subtree: the values and units of its numbers, and its calls' units.
 /// A node's own part comes first, then the digests of its operands.
@@ -100,11 +115,21 @@ struct Notes {
 /// does none of it again until the numbers below have changed.
 class Analysis {
 public:
-    explicit Analysis(const KZxPostParseCtx& context)
+    Analysis(const KZxPostParseCtx& context, const KZxExprTree& root)
         : m_unitContext(context.unitContext ? *context.unitContext : KZxUnitContext::WithoutDocument()),
-          m_unitManager(context.unitManager) {}
+          m_unitManager(context.unitManager), m_visitsLeft(std::max(kVisitsPerNode * CountNodes(root), kLeastVisits)) {}
 
+    /// Once the run has given up, every status it returns, even one that a caller ignored, says so.
+    Status AnalyseRoot(KZxExprTree& root, const Role& role) {
+        const Status status = Analyse(root, role);
+        return m_visitsLeft == 0 ? KZxUnit::kTooComplex : status;
+    }
+
+private:
     Status Analyse(KZxExprTree& tree, const Role& role) {
+        if (m_visitsLeft == 0)
+            return KZxUnit::kTooComplex;
+        --m_visitsLeft;
         // Only this call, and those that it makes on the operands, can change the subtree. Nothing is noted of a leaf.
         const std::uint64_t changesBefore = m_changes;
         const Status status = AnalyseNode(tree, role);
@@ -113,7 +138,6 @@ public:
         return status;
     }
 
-private:
     struct Outcome {
         Fingerprint state;
         Status status = kAnalysed;
@@ -368,11 +392,13 @@ private:
     /// Counts the changes to numbers and calls.
     std::uint64_t m_changes = 0;
     std::unordered_map<const KZxExprTree*, Notes> m_notes;
+    std::uint64_t m_visitsLeft = 0;
 };
 
 } // namespace
 
 KZxUnit::PostParseStatus KZxExprTree::PostParseAnalysis(const KZxPostParseCtx& context) {
-    return Analysis(context).Analyse(*this, {context.expectedUnit, context.replacementUnit, context.keep,
-                                             context.stripAnglesInTrig, context.stripAngles});
+    return Analysis(context, *this)
+        .AnalyseRoot(*this, {context.expectedUnit, context.replacementUnit, context.keep, context.stripAnglesInTrig,
+                             context.stripAngles});
 }

@@ -14,6 +14,7 @@
 #include <Hqx/ScopedValue.h>
 
 #include <algorithm>
+#include <utility>
 
 using Token = KZxExprToken;
 
@@ -35,6 +36,7 @@ public:
         return status;
     }
     int ReportEmpty(KZxParserResult& result) { return Report(result, 0, 0, m_pastEnd); }
+    int ReportWhole(KZxParserResult& result) { return Report(result, 0, 1, m_pastEnd); }
     int ReportBad(KZxParserResult& result, const Token& bad) {
         return Report(result, 0, bad.start + 1, bad.type == Token::Error ? m_pastEnd : bad.end + 1);
     }
@@ -76,28 +78,33 @@ bool HasExpectedDimension(KZxExprTree& tree, const KZxUnitComplex& expected, Ylm
     return !unit.IsEmpty() && unit.HasSameBaseType(expected);
 }
 
-/// Tries ever bolder readings of the numbers written without a unit, until the tree has the expected unit.
-void ReconcileUnits(KZxExprTree*& tree, KZxUnitComplex* expectedUnit, YlmSegment* segment,
+/// Tries ever bolder readings of the numbers written without a unit, until the tree has the expected unit. False when
+/// the tree is too complex to analyse; its numbers are then left half analysed.
+bool ReconcileUnits(KZxExprTree*& tree, KZxUnitComplex* expectedUnit, YlmSegment* segment,
                     const KZxUnitContext& context) {
     const auto agrees = [&] { return HasExpectedDimension(*tree, *expectedUnit, context.TransientSegment()); };
     if (agrees())
-        return;
+        return true;
 
     KZxPostParseCtx analysis{segment, &context, expectedUnit, nullptr, context.Manager().GetTarget()};
-    tree->PostParseAnalysis(analysis);
+    if (tree->PostParseAnalysis(analysis) == KZxUnit::kTooComplex)
+        return false;
     if (agrees())
-        return;
+        return true;
 
     const KZxUnitComplex unitless(KZxUnitConstant(), true);
     analysis.replacementUnit = &unitless;
-    tree->PostParseAnalysis(analysis);
+    if (tree->PostParseAnalysis(analysis) == KZxUnit::kTooComplex)
+        return false;
 
     const KZxExpressionModificationFunctionCtx* modification = context.ExprModFnCtx();
     if (!modification || !modification->function || agrees())
-        return;
+        return true;
     analysis.stripAnglesInTrig = true;
-    tree->PostParseAnalysis(analysis);
+    if (tree->PostParseAnalysis(analysis) == KZxUnit::kTooComplex)
+        return false;
     modification->function(tree, modification->data, *expectedUnit);
+    return true;
 }
 
 bool IsDecimalNumber(const Token& token) {
@@ -121,7 +128,10 @@ int KZxUnitEquationParser::ParseExpression(const YlmRef<KZxFragment>& fragment, 
     tree = grammar.ParseAdditive(anchor->next, *expectedUnit).root.release();
     if (!tree || !grammar.IsComplete())
         return tokens.ReportBad(result, grammar.BadToken());
-    ReconcileUnits(tree, expectedUnit, segment, context);
+    if (!ReconcileUnits(tree, expectedUnit, segment, context)) {
+        delete std::exchange(tree, nullptr);
+        return tokens.ReportWhole(result);
+    }
 
     // The host edits a curve equation in its printed form, so that form must parse too.
     int status = 1;
