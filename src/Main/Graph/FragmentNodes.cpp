@@ -110,8 +110,12 @@ void KZxFragment::PostRestoreNodeIdMap() {
 void KZxFragment::IndexNodesById() {
     m_nodesById.Clear();
     m_nodesById.Reserve(m_nodes.size());
-    for (const YlmRef<KZxNode>& node : m_nodes) {
-        if (node.HasTarget())
+    // Each probe may mispredict and discard the reads begun for later nodes, so those are asked for well ahead.
+    constexpr std::size_t kFetchAhead = 8;
+    for (std::size_t index = 0; index < m_nodes.size(); ++index) {
+        if (index + kFetchAhead < m_nodes.size())
+            __builtin_prefetch(m_nodes[index + kFetchAhead].GetTarget());
+        if (const YlmRef<KZxNode>& node = m_nodes[index]; node.HasTarget())
             AssignNodeId(*node, node->m_nodeId);
     }
 }
