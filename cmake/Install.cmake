@@ -5,6 +5,8 @@ set(package_directory ${CMAKE_INSTALL_LIBDIR}/cmake/Vexadil)
 
 set_target_properties(vexadil PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(vexadil_platform PROPERTIES EXPORT_NAME platform)
+# A host built against one major version never loads another: libvexadil.so.1 names the ABI.
+set_target_properties(vexadil vexadil_platform PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
 install(TARGETS vexadil EXPORT Vexadil INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS vexadil_platform EXPORT Vexadil INCLUDES DESTINATION ${platform_headers})
