@@ -125,6 +125,7 @@ HqxResult KZxFragment::PostRestoreMigrate(YlmMetaContext& context) {
 
 void KZxFragment::RemoveDuplicateNodeEntries() {
     m_nodes.erase(RemoveDuplicateRefs(m_nodes.begin(), m_nodes.end(), {}), m_nodes.end());
+    m_listsANodeTwice = false;
 }
 
 HqxResult KZxFragment::Clone(KZxFragment* target, YlmCloneCommander* commander) const {

@@ -96,10 +96,29 @@ TEST_F(Fragments, ChangeIdsBySwappingOrByMovingTheCounter) {
     root->ChangeNodeId(b, 5);
     EXPECT_TRUE(root->GetNode(1, false).IsNull() && root->GetNode(2, false).IsNull());
 
-    EXPECT_FALSE(root->ResetNodeId(a, 100) || root->ResetNodeId(a, 5));
+    EXPECT_FALSE(root->ResetNodeId(a, 100) || root->ResetNodeId(a, 5) || root->ResetNodeId(a, 0));
     EXPECT_TRUE(root->ResetNodeId(a, 200));
     EXPECT_EQ(root->GetNode(200, false), a);
-    EXPECT_EQ(root->QueryNextNodeId(), 101u);
+    EXPECT_EQ(root->QueryNextNodeId(), 201u);
+
+    // A node without an id may take a free one, but has none to swap.
+    const YlmRef<TestState> unnumbered = Make<TestState>();
+    root->AddNodeWithoutChangingID(unnumbered);
+    root->ChangeNodeId(unnumbered, 5);
+    EXPECT_TRUE(root->GetNode(5, false) == b && unnumbered->GetNodeId() == 0);
+    root->ChangeNodeId(unnumbered, 300);
+    EXPECT_EQ(root->GetNode(300, false), unnumbered);
+}
+
+TEST_F(Fragments, NeverHandOutAnIdThatANodeBroughtOrWasGiven) {
+    const YlmRef<KZxFragment> other = Make<KZxFragment>();
+    other->SetNextNodeId(50);
+    const YlmRef<TestState> moved = Make<TestState>(other), reset = State();
+    other->Remove(moved);
+    root->AddNodeWithoutChangingID(moved);
+    EXPECT_EQ(root->QueryNextNodeId(), 51u);
+    EXPECT_TRUE(root->ResetNodeId(reset, 60));
+    EXPECT_EQ(State()->GetNodeId(), 61u);
 }
 
 TEST_F(Fragments, OnlyTheRootsLivingInterceptorsSkipIds) {
@@ -116,8 +135,11 @@ TEST_F(Fragments, ADesignUnitDrawsIdsFromThePrimaryOne) {
     KZxQixDesignUnit units(primary);
     units.ResetDesignUnit(own);
     primary->GetFragment()->SetNextNodeId(40);
-    EXPECT_EQ(Make<TestState>(Subfragment(root))->GetNodeId(), 40u);
+    const YlmRef<TestState> drawn = Make<TestState>(Subfragment(root));
+    EXPECT_EQ(drawn->GetNodeId(), 40u);
     EXPECT_EQ(primary->GetFragment()->QueryNextNodeId(), 41u);
+    EXPECT_TRUE(drawn->GetFragment()->ResetNodeId(drawn, 90));
+    EXPECT_EQ(primary->GetFragment()->QueryNextNodeId(), 91u);
     EXPECT_EQ(Make<TestState>()->GetContainerGuid(), own->GetGuid());
 
     root->AddSubfragment(primary->GetFragment());
@@ -140,6 +162,31 @@ TEST_F(Fragments, DropDeadWeightSilentlyAndRememberMarks) {
     EXPECT_THAT(IdsOf(root->GetNodes()), ElementsAre(1, 4));
     EXPECT_TRUE(states[1]->GetFragment().IsNull() && root->GetNode(2, false).IsNull());
     EXPECT_THAT(log.heard, IsEmpty());
+}
+
+TEST_F(Fragments, DropTheDeadWeightItselfNotWhatSharesItsId) {
+    const KZxNodes states = {State(), State()};
+    const YlmRef<KZxFragment> other = Make<KZxFragment>();
+    const YlmRef<TestState> foreign = Make<TestState>(other), twin = Make<TestState>(other);
+    other->Remove(twin);
+    root->AddNodeWithoutChangingID(twin);
+    ASSERT_THAT(IdsOf(root->GetNodes()), ElementsAre(1, 2, 2));
+
+    root->RemoveDeadWeight({twin, foreign});
+    EXPECT_EQ(root->GetNodes(), states);
+    EXPECT_TRUE(root->GetNode(1, false) == states[0] && root->GetNode(2, false) == states[1]);
+    EXPECT_TRUE(twin->GetFragment().IsNull() && foreign->GetFragment() == other);
+}
+
+TEST_F(Fragments, RemoveTheFirstEntryOfANodeThatALoadedTableListsTwice) {
+    const YlmRef<TestState> twice = State();
+    State();
+    twice->Reset();
+    root->Add(twice);
+    ReloadGraph();
+    ASSERT_THAT(IdsOf(root->GetNodes()), ElementsAre(3, 2, 3));
+    delete root->GetNode(3, false).GetTarget();
+    EXPECT_THAT(IdsOf(root->GetNodes()), ElementsAre(2, 0));
 }
 
 TEST_F(Fragments, FollowATagThroughNestedFragments) {

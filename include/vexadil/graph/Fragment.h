@@ -68,8 +68,10 @@ class VEXADIL_API KZxFragment : public KZxObject {
     const KZxNodes& GetNodes() const { return m_nodes; }
     /// Gives the node the next id and marks it Behind. A node of another fragment or segment raises an alert instead.
     void Add(YlmRef<KZxNode> node);
+    /// Keeps the node's id, and moves the counter past it.
     void AddNodeWithoutChangingID(YlmRef<KZxNode> node);
-    /// The node is the caller's afterwards. Costs a pass over the nodes added after it.
+    /// Takes out the node's first entry; the node is the caller's afterwards. Costs a pass over the nodes added after
+    /// it, or over those before it when the table, as loaded, listed some node twice.
     void Remove(YlmRef<KZxNode> node);
     /// Drops the entries without a target and returns their number.
     std::uint32_t RemoveNullNodes();
@@ -97,9 +99,10 @@ class VEXADIL_API KZxFragment : public KZxObject {
     std::uint32_t GetNextNodeId();
     std::uint32_t QueryNextNodeId() const;
     void SetNextNodeId(std::uint32_t id) { Root().m_nextNodeId = id; }
-    /// Swaps ids with the node that has the new one; else moves the counter past it.
+    /// Swaps ids with the node that has the new one, unless this node has none to give; else moves the counter past
+    /// the new id.
     void ChangeNodeId(YlmRef<KZxNode> node, std::uint32_t id);
-    /// False when the id is taken. The counter stays as it is.
+    /// False when the id is taken or is 0. Never swaps, but moves the counter past the new id.
     bool ResetNodeId(YlmRef<KZxNode> node, std::uint32_t id);
     std::uint32_t GetNextChronoId() { return Root().m_nextChronoId++; }
     std::uint32_t QueryNextChronoId() const { return Root().m_nextChronoId; }
@@ -354,10 +357,14 @@ private:
     /// `isListed`: cloning the fragment has put the node in the table already.
     void Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed);
     bool Lists(const KZxNode& node) const;
+    /// The end when the node is not listed.
+    KZxNodes::iterator FirstEntryOf(const YlmRef<KZxNode>& node);
     void PostNodeEvent(KZxNode* node, std::uint32_t code, std::uint64_t phase) const;
     /// The root whose counter supplies this fragment's node ids.
     KZxFragment& NodeIdSource() const;
     void AssignNodeId(KZxNode& node, std::uint32_t id);
+    /// Ids taken from outside the counter are not handed out again.
+    void MoveNodeIdCounterPast(std::uint32_t id);
     /// False unless the node's id leads to that node.
     bool ForgetNodeId(const KZxNode& node);
     void IndexNodesById();
@@ -440,6 +447,7 @@ private:
     KZxDiagnosisMap* m_diagnosisMap = nullptr;           ///< Belongs to whoever made or installed it.
     NodeIdMap m_nodesById;
     std::uint32_t m_lastNodeMark = 0;
+    bool m_listsANodeTwice = false;                   ///< Found when the table was last indexed, as after a load.
     std::shared_ptr<const KZxNodeSet> m_nodeSnapshot; ///< The node table as a set, as it stood at the last compute.
     bool m_needsFullMapPass = false;                  ///< Something changed that the incremental queues do not show.
 };

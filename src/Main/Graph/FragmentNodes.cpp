@@ -45,7 +45,12 @@ void KZxFragment::Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed
         return;
     }
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kAdded, kYlmBefore);
-    AssignNodeId(*node, keepsId ? node->m_nodeId : GetNextNodeId());
+    if (keepsId) {
+        AssignNodeId(*node, node->m_nodeId);
+        MoveNodeIdCounterPast(node->m_nodeId);
+    } else {
+        AssignNodeId(*node, GetNextNodeId());
+    }
     node->m_fragment = this;
     if (!isListed)
         m_nodes.push_back(node);
@@ -62,13 +67,20 @@ void KZxFragment::Remove(YlmRef<KZxNode> node) {
         return;
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kRemoved, kYlmBefore);
     ForgetNodeId(*node);
-    // From the back, where undo and temporary nodes find their entry at once.
-    if (const auto entry = std::find(m_nodes.rbegin(), m_nodes.rend(), node); entry != m_nodes.rend()) {
-        m_nodes.erase(std::prev(entry.base()));
+    if (const auto entry = FirstEntryOf(node); entry != m_nodes.end()) {
+        m_nodes.erase(entry);
         node->m_fragment = nullptr;
     }
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kRemoved, kYlmAfter);
     FlagChange(kNodeDeleted);
+}
+
+KZxNodes::iterator KZxFragment::FirstEntryOf(const YlmRef<KZxNode>& node) {
+    if (m_listsANodeTwice)
+        return std::ranges::find(m_nodes, node);
+    // Listed once, so the search may start at the back, where undo and temporary nodes find their entry at once.
+    const auto entry = std::find(m_nodes.rbegin(), m_nodes.rend(), node);
+    return entry == m_nodes.rend() ? m_nodes.end() : std::prev(entry.base());
 }
 
 void KZxFragment::PostNodeEvent(KZxNode* node, std::uint32_t code, std::uint64_t phase) const {
@@ -87,15 +99,16 @@ std::uint32_t KZxFragment::RemoveNullNodes() {
 }
 
 void KZxFragment::RemoveDeadWeight(const KZxNodes& dead) {
-    std::unordered_set<std::uint32_t> deadIds;
+    // By identity: another node may bear a dead one's id, and a node of another fragment stays there.
+    std::unordered_set<YlmRef<KZxNode>> leaving;
     for (const YlmRef<KZxNode>& node : dead) {
-        if (node.HasTarget()) {
-            deadIds.insert(node->m_nodeId);
+        if (!node.HasTarget())
+            continue;
+        leaving.insert(node);
+        if (node->m_fragment.GetTarget() == this)
             node->m_fragment = nullptr;
-        }
     }
-    std::erase_if(m_nodes,
-                  [&](const YlmRef<KZxNode>& node) { return !node.HasTarget() || deadIds.contains(node->m_nodeId); });
+    std::erase_if(m_nodes, [&](const YlmRef<KZxNode>& node) { return !node.HasTarget() || leaving.contains(node); });
     IndexNodesById();
     FlagChange(kNodeDeleted);
 }
@@ -109,6 +122,7 @@ void KZxFragment::PostRestoreNodeIdMap() {
 
 void KZxFragment::IndexNodesById() {
     m_nodesById.Clear();
+    m_listsANodeTwice = false;
     m_nodesById.Reserve(m_nodes.size());
     // Each probe may mispredict and discard the reads begun for later nodes, so those are asked for well ahead.
     constexpr std::size_t kFetchAhead = 8;
@@ -126,6 +140,8 @@ void KZxFragment::AssignNodeId(KZxNode& node, std::uint32_t id) {
         return;
     if (YlmRef<KZxNode>& holder = m_nodesById[id]; !holder.HasTarget())
         holder = &node;
+    else if (holder.GetTarget() == &node)
+        m_listsANodeTwice = true;
 }
 
 bool KZxFragment::ForgetNodeId(const KZxNode& node) {
@@ -189,26 +205,37 @@ std::uint32_t KZxFragment::QueryNextNodeId() const {
     return NodeIdSource().m_nextNodeId;
 }
 
+void KZxFragment::MoveNodeIdCounterPast(std::uint32_t id) {
+    if (KZxFragment& source = NodeIdSource(); id >= source.m_nextNodeId)
+        source.m_nextNodeId = id + 1;
+}
+
 void KZxFragment::ChangeNodeId(YlmRef<KZxNode> node, std::uint32_t id) {
     if (!node.HasTarget() || node->m_nodeId == id || id == 0 || node->m_fragment.GetTarget() != this)
         return;
+    KZxNode* holder = GetNode(id, false).GetTarget();
+    // A node without an id has none to swap: the holder would lose its own and drop out of the id map.
+    if (holder && node->m_nodeId == 0)
+        return;
     ForgetNodeId(*node);
-    if (KZxNode* holder = GetNode(id, false).GetTarget()) {
+    if (holder) {
         m_nodesById.Erase(id);
         AssignNodeId(*holder, node->m_nodeId);
-    } else if (id >= Root().m_nextNodeId) {
-        SetNextNodeId(id + 1);
+    } else {
+        MoveNodeIdCounterPast(id);
     }
     AssignNodeId(*node, id);
 }
 
 bool KZxFragment::ResetNodeId(YlmRef<KZxNode> node, std::uint32_t id) {
-    if (!node.HasTarget() || node->m_fragment.GetTarget() != this || GetNode(id, false).IsNotNull())
+    // Id 0 is no id: the node could not be found under it.
+    if (id == 0 || !node.HasTarget() || node->m_fragment.GetTarget() != this || GetNode(id, false).IsNotNull())
         return false;
     // Id 0 is never in the map.
-    if (node->m_nodeId == 0 ? id == 0 || !Lists(*node) : !ForgetNodeId(*node))
+    if (node->m_nodeId == 0 ? !Lists(*node) : !ForgetNodeId(*node))
         return false;
     AssignNodeId(*node, id);
+    MoveNodeIdCounterPast(id);
     return true;
 }
 
