@@ -1,17 +1,23 @@
 #include <Os/TemporaryFile.h>
 
-#include <cstdio>
 #include <filesystem>
 
-std::string Os::WriteTemporaryFile(const std::string& name, std::string_view contents) {
+Os::TemporaryFile::TemporaryFile(const std::string& name) {
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
     const std::filesystem::path path = (error ? "/tmp" : directory) / name;
+    m_path = path.string();
     std::filesystem::remove(path, error);
     // "x" refuses whatever has taken the name in the meantime.
-    if (std::FILE* file = std::fopen(path.c_str(), "wx")) {
-        std::fwrite(contents.data(), 1, contents.size(), file);
-        std::fclose(file);
-    }
-    return path.string();
+    m_file = std::fopen(m_path.c_str(), "wx");
+}
+
+Os::TemporaryFile::~TemporaryFile() {
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void Os::TemporaryFile::Write(std::string_view text) {
+    if (m_file)
+        std::fwrite(text.data(), 1, text.size(), m_file);
 }

@@ -145,6 +145,10 @@ TEST_F(Solvers, ConnectEquationsThatReadEachOther) {
     root->UpdateMaps();
     EXPECT_EQ(Connected({z, A}, {u}), "A B");
     EXPECT_EQ(Connected({A, B}, {}), "");
+
+    KZxNodeSet equations{A}, group, connected{B};
+    EXPECT_FALSE(root->CollectConnectedEquations(equations, group, connected)) << "B was connected by the caller";
+    EXPECT_EQ(NamesOf(connected), "B");
 }
 
 } // namespace

@@ -118,6 +118,19 @@ TEST_F(Dumps, WriteEscapedXmlWithoutFollowingALink) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(Dumps, AskTheFragmentNothingWhenTheXmlFileCannotBeOpened) {
+    TestFactory factory;
+    Make<TestRelation>(root, KZxNodes{State()}, KZxSolverFactories{&factory});
+    const std::filesystem::path folder = testing::TempDir() + "vexadil-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder / "fragmentNodes.xml" / "taken");
+    InFreshProcess([&] {
+        setenv("TMPDIR", folder.c_str(), 1);
+        EXPECT_EQ(KZxNodeUtilXmlGenFragmentNodes(root), folder / "fragmentNodes.xml");
+        EXPECT_TRUE(factory.produced.empty()) << "the maps were brought up to date";
+    });
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(Dumps, ShowAFragmentWithItsFolders) {
     const YlmRef<KZxFragment> sub = Subfragment(root);
     EXPECT_EQ(NamesOf(*root) + NamesOf(*sub), "[Root-Fragment][Sub-Fragment]");

@@ -185,6 +185,16 @@ TEST_F(Nodes, OutsideAFragmentHaveNoNeighboursAndTellNobody) {
     EXPECT_TRUE(state.GetContainerGuid().IsNull() && TestStateSet().GetCollector().IsNull());
 }
 
+TEST_F(Nodes, CountNeighboursThatAreGoneWhenDeleting) {
+    const YlmRef<TestState> input = State(), output = State();
+    const YlmRef<TestConstraint> constraint = Constraint({input}, {output});
+    delete input.GetTarget();
+    delete output.GetTarget();
+    EXPECT_THAT(constraint->GetDeleteNominees(), ElementsAre(input));
+    EXPECT_FALSE(constraint->IsPurgeable({}, nullptr)) << "a dependent that is gone still holds it back";
+    EXPECT_TRUE(constraint->IsPurgeable({output}, nullptr));
+}
+
 TEST_F(Nodes, ShareTheirContainersFirstNameTable) {
     const YlmRef<OjxNameTable> table = Make<OjxNameTable>();
     State()->SetContainerNameTable(table);

@@ -119,9 +119,9 @@ class VEXADIL_API KZxNode : public KZxObject, public IFragmentObject {
     void SetBrowserLabel(const std::wstring& label) override;
 
     /// Whether the node may go along with the nodes of `deleted`. `purged`, which may be null, holds those already
-    /// found to go along.
+    /// found to go along. A dependent whose node is gone holds this one back unless `deleted` lists it.
     virtual bool IsPurgeable(const KZxNodeSet& deleted, KZxNodeSet* purged) const;
-    /// The nodes that should be considered for deletion when this one goes.
+    /// The nodes that should be considered for deletion when this one goes. References whose node is gone are kept.
     virtual KZxNodeSet GetDeleteNominees() const;
     virtual void PreDeleteNotify(const KZxNodeSet& /*deleted*/) {}
     virtual void BodyCleanup() {}

@@ -21,7 +21,8 @@ KZxDependencies DependentsOf(const KZxConstraint& constraint) {
 }
 
 /// Finds the equations whose results are read by a group, directly or through other such equations. Equations that
-/// determine the same state form a component, and are connected together or not at all.
+/// determine the same state form a component, and are connected together or not at all. What the caller's connected
+/// set held before counts for nothing: only the components that this test connects lead into the group.
 class ConnectionTest {
 public:
     ConnectionTest(const KZxDependencyMap& predecessors, const KZxDependencyMap& successors, const KZxNodeSet& group,
@@ -34,7 +35,8 @@ public:
                 ExamineFrom(equation);
         }
         ConnectThroughLoops();
-        return m_hasConnectedAny;
+        InsertAll(m_connected, m_connectedHere);
+        return !m_connectedHere.empty();
     }
 
 private:
@@ -62,7 +64,7 @@ private:
                 stack.push_back(Open(reader));
                 continue;
             }
-            current.isConnected |= isInGroup || (IsEquation(reader) && m_connected.contains(reader));
+            current.isConnected |= isInGroup || (IsEquation(reader) && m_connectedHere.contains(reader));
             ++current.nextReader;
         }
     }
@@ -76,8 +78,8 @@ private:
             for (const YlmRef<KZxNode>& reader : m_examinations[i].readers)
                 waitingFor.insert({reader, i});
         }
-        for (std::size_t position = 0; position < m_connected.size(); ++position) {
-            for (const std::size_t waiting : waitingFor.ValuesOf(m_connected[position])) {
+        for (std::size_t position = 0; position < m_connectedHere.size(); ++position) {
+            for (const std::size_t waiting : waitingFor.ValuesOf(m_connectedHere[position])) {
                 if (!m_examinations[waiting].isConnected)
                     Connect(m_examinations[waiting]);
             }
@@ -120,8 +122,8 @@ private:
     }
 
     void Connect(Examination& examination) {
-        examination.isConnected = m_hasConnectedAny = true;
-        InsertAll(m_connected, examination.component);
+        examination.isConnected = true;
+        InsertAll(m_connectedHere, examination.component);
     }
 
     const KZxDependencyMap& m_predecessors;
@@ -131,7 +133,7 @@ private:
     std::vector<Examination> m_examinations;
     KZxNodeSet m_examined;
     KZxNodeSet m_inSomeComponent;
-    bool m_hasConnectedAny = false;
+    KZxNodeSet m_connectedHere;
 };
 
 } // namespace

@@ -46,14 +46,19 @@ std::string NeighboursElement(const std::string& tag, const KZxNodeSet& neighbou
 } // namespace
 
 std::string KZxNodeUtilXmlGenFragmentNodes(const YlmRef<KZxFragment>& fragment) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Fragment>\n";
+    // Opened first: without a file to write, nothing is worth bringing the maps up to date for.
+    Os::TemporaryFile file("fragmentNodes.xml");
+    if (!file.IsOpen())
+        return file.Path();
+    file.Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Fragment>\n");
     for (const YlmRef<KZxNode>& node : fragment.HasTarget() ? MappedNodesOf(*fragment) : KZxNodes()) {
         if (!node.HasTarget())
             continue;
-        xml += "\n\t<FragmentNode>\n\t\t" + KZxNodeUtilXmlNodeText(*node) + '\n';
-        xml += NeighboursElement("PredecessorNodes", NeighboursOf(*fragment, node, Direction::kPredecessors));
-        xml += NeighboursElement("SuccessorNodes", NeighboursOf(*fragment, node, Direction::kSuccessors));
-        xml += "\t</FragmentNode>\n";
+        file.Write("\n\t<FragmentNode>\n\t\t" + KZxNodeUtilXmlNodeText(*node) + '\n');
+        file.Write(NeighboursElement("PredecessorNodes", NeighboursOf(*fragment, node, Direction::kPredecessors)));
+        file.Write(NeighboursElement("SuccessorNodes", NeighboursOf(*fragment, node, Direction::kSuccessors)));
+        file.Write("\t</FragmentNode>\n");
     }
-    return Os::WriteTemporaryFile("fragmentNodes.xml", xml + "</Fragment>\n");
+    file.Write("</Fragment>\n");
+    return file.Path();
 }
