@@ -193,6 +193,9 @@ TEST_F(Nodes, CountNeighboursThatAreGoneWhenDeleting) {
     EXPECT_THAT(constraint->GetDeleteNominees(), ElementsAre(input));
     EXPECT_FALSE(constraint->IsPurgeable({}, nullptr)) << "a dependent that is gone still holds it back";
     EXPECT_TRUE(constraint->IsPurgeable({output}, nullptr));
+    KZxNodeSet purged;
+    EXPECT_FALSE(constraint->IsPurgeable({}, &purged)) << "with a purge set too";
+    EXPECT_TRUE(constraint->IsPurgeable({output}, &purged));
 }
 
 TEST_F(Nodes, ShareTheirContainersFirstNameTable) {

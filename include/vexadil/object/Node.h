@@ -200,9 +200,10 @@ public:
     static void UnsetBehindFlag(const KZxNodeSet& nodes);
     static void UnsetBehindFlag(const KZxNodes& nodes);
 
-    /// A node's neighbours after bringing the maps up to date. A node outside any fragment has none.
-    static KZxNodeSet DependenciesOf(const KZxNode& node, KZxEdgeFilter filter = nullptr);
-    static KZxNodeSet DependentsOf(const KZxNode& node, KZxEdgeFilter filter = nullptr);
+    /// A node's neighbours after bringing the maps up to date. A node outside any fragment has none. `keepGone` keeps
+    /// the references whose node is gone, which count when deciding what a deletion may take along.
+    static KZxNodeSet DependenciesOf(const KZxNode& node, KZxEdgeFilter filter = nullptr, bool keepGone = false);
+    static KZxNodeSet DependentsOf(const KZxNode& node, KZxEdgeFilter filter = nullptr, bool keepGone = false);
     /// An edge filter.
     static bool AvoidsStopNodes(YlmRef<KZxNode> predecessor, YlmRef<KZxNode> successor);
 };

@@ -190,7 +190,8 @@ void KZxDirectedConstraint::GetDependencies(KZxDependencies* dependencies) const
 bool KZxDirectedConstraint::IsPurgeable(const KZxNodeSet& deleted, KZxNodeSet* purged) const {
     if (!purged)
         return KZxNode::IsPurgeable(deleted, nullptr);
-    return std::ranges::all_of(KZxNodeUtil::DependentsOf(*this), [&](const YlmRef<KZxNode>& dependent) {
+    // A dependent that is gone is neither a state nor a stop node, so it keeps the constraint.
+    return std::ranges::all_of(KZxNodeUtil::DependentsOf(*this, nullptr, true), [&](const YlmRef<KZxNode>& dependent) {
         if (purged->contains(dependent) || deleted.contains(dependent) || Ylm::Cast<KZxStopNode>(dependent))
             return true;
         const auto* state = Ylm::Cast<KZxState>(dependent);

@@ -37,19 +37,6 @@ bool IsAtBrowserTopLevel(const KZxNode& node) {
     return std::ranges::find(topLevel, &node, &YlmRef<KZxNode>::GetTarget) != topLevel.end();
 }
 
-/// Unlike the node utility's, these keep the references whose node is gone: they count when deciding what may go.
-KZxNodeSet NeighboursOf(const KZxNode& node, bool upwards, KZxEdgeFilter filter) {
-    KZxNodeSet neighbours;
-    KZxFragment* fragment = node.GetFragment().GetTarget();
-    if (!fragment)
-        return neighbours;
-    if (upwards)
-        fragment->GetImmediateDependencies(YlmRef<KZxNode>(&node), &neighbours, filter, true);
-    else
-        fragment->GetImmediateDependents(YlmRef<KZxNode>(&node), &neighbours, filter, true);
-    return neighbours;
-}
-
 } // namespace
 
 KZxNode::KZxNode() {
@@ -137,11 +124,11 @@ bool KZxNode::IsPurgeable(const KZxNodeSet& deleted, KZxNodeSet* /*purged*/) con
         return deleted.contains(dependent) || Ylm::Cast<KZxSolver>(dependent);
     };
     return !IsAtBrowserTopLevel(*this) &&
-           std::ranges::all_of(NeighboursOf(*this, false, KZxNodeUtil::AvoidsStopNodes), letsGo);
+           std::ranges::all_of(KZxNodeUtil::DependentsOf(*this, KZxNodeUtil::AvoidsStopNodes, true), letsGo);
 }
 
 KZxNodeSet KZxNode::GetDeleteNominees() const {
-    return NeighboursOf(*this, true, nullptr);
+    return KZxNodeUtil::DependenciesOf(*this, nullptr, true);
 }
 
 void KZxNode::CacheValue() {

@@ -12,11 +12,12 @@ void UnsetBehind(const Nodes& nodes) {
 }
 
 template <class Query>
-KZxNodeSet NeighboursOf(const KZxNode& node, Query query) {
+KZxNodeSet NeighboursOf(const KZxNode& node, bool keepGone, Query query) {
     KZxNodeSet neighbours;
     if (const YlmRef<KZxFragment> fragment = node.GetFragment(); fragment.HasTarget())
         query(*fragment, &neighbours);
-    neighbours.remove_if([](const YlmRef<KZxNode>& neighbour) { return !neighbour.HasTarget(); });
+    if (!keepGone)
+        neighbours.remove_if([](const YlmRef<KZxNode>& neighbour) { return !neighbour.HasTarget(); });
     return neighbours;
 }
 
@@ -50,14 +51,14 @@ void KZxNodeUtil::UnsetBehindFlag(const KZxNodes& nodes) {
     UnsetBehind(nodes);
 }
 
-KZxNodeSet KZxNodeUtil::DependenciesOf(const KZxNode& node, KZxEdgeFilter filter) {
-    return NeighboursOf(node, [&](KZxFragment& fragment, KZxNodeSet* found) {
+KZxNodeSet KZxNodeUtil::DependenciesOf(const KZxNode& node, KZxEdgeFilter filter, bool keepGone) {
+    return NeighboursOf(node, keepGone, [&](KZxFragment& fragment, KZxNodeSet* found) {
         fragment.GetImmediateDependencies(YlmRef<KZxNode>(&node), found, filter, true);
     });
 }
 
-KZxNodeSet KZxNodeUtil::DependentsOf(const KZxNode& node, KZxEdgeFilter filter) {
-    return NeighboursOf(node, [&](KZxFragment& fragment, KZxNodeSet* found) {
+KZxNodeSet KZxNodeUtil::DependentsOf(const KZxNode& node, KZxEdgeFilter filter, bool keepGone) {
+    return NeighboursOf(node, keepGone, [&](KZxFragment& fragment, KZxNodeSet* found) {
         fragment.GetImmediateDependents(YlmRef<KZxNode>(&node), found, filter, true);
     });
 }
