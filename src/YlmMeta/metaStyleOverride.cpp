@@ -21,6 +21,7 @@ void KZxStyleOverride::Save(YlmStream& stream) const {
     }
     YlmStreamOut(stream, m_styleKeys);
     SaveStyleRefVector(m_styles, stream);
+    m_storedStyles.assign(m_styles.begin(), m_styles.end());
 }
 
 // A style is stored with its count, so loading takes none.
@@ -38,6 +39,7 @@ void KZxStyleOverride::Load(YlmStream& stream) {
 void KZxStyleOverride::FixPtrs(YlmMetaContext& context) {
     FixPtrsBaseOnly(this, context);
     YlmFixPtrs(m_styles, context);
+    m_storedStyles.assign(m_styles.begin(), m_styles.end());
 }
 
 void KZxStyleOverride::CheckLoaded(YlmMetaContext& context) const {

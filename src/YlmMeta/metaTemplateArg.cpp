@@ -70,6 +70,8 @@ HqxResult KZxTemplateArg::Clone(KZxTemplateArg* target, YlmCloneCommander* comma
 
 void KZxTemplateArgInfo::Save(YlmStream& stream) const {
     SaveBaseOnly(this, stream);
+    // The name, not the field: while the name still waits to be looked up from its message the field is empty, and the
+    // stream keeps no message id, so the argument would come back nameless.
     stream.Write(GetName());
     stream.Write(m_description);
 }

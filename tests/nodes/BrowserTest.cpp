@@ -83,6 +83,21 @@ TEST_F(Browser, WithoutAnImplementationTheForwardersAnswerNothing) {
     EXPECT_TRUE(KZxBrowserUtil::MakeBrowserVisible(nodes, {}, {}, KZxBrowserUtil::kAfter).IsOk());
 }
 
+TEST_F(Browser, DestroyingAnOlderImplementationKeepsTheNewerRegistered) {
+    struct Bridge : KZxQixPqKzBridgeUtil {
+        bool IsIgnoredDependent(YlmRef<KZxNode>) override { return false; }
+        bool IsWalkBarrier(YlmRef<KZxNode>) override { return true; }
+    };
+    auto olderBrowser = std::make_unique<IdleBrowser>();
+    auto olderBridge = std::make_unique<Bridge>();
+    const IdleBrowser browser;
+    const Bridge bridge;
+    olderBrowser.reset();
+    olderBridge.reset();
+    EXPECT_EQ(KZxQixBrowserUtil::Get(), &browser);
+    EXPECT_EQ(KZxQixPqKzBridgeUtil::Get(), &bridge);
+}
+
 TEST_F(Browser, WrappersCompareByObjectThenClientId) {
     const JWMxRep rep(&database);
     const YlmRef<KZxNode> node = State();

@@ -116,13 +116,16 @@ TEST_F(Values, AnEditBackToTheValueWithdrawsTheEarlierOne) {
     w->SetValueType(KZxReal::kMax);
     Compute();
     EXPECT_EQ(w->GetValue(), 5.0);
+}
 
+TEST_F(Values, AnIntegerEditedBackToItsValueOnlyLosesTheMark) {
     const YlmRef<KZxInt> count = Make<KZxInt>(fragment, 3, false);
     count->EditValue(4);
     EXPECT_TRUE(count->IsEdited() && count->GetValue() == 3 && count->GetPendingValue() == 4);
     count->EditValue(3);
+    EXPECT_TRUE(!count->IsEdited() && count->GetValue() == 3 && count->GetPendingValue() == 4);
     count->CommitPendingValue();
-    EXPECT_TRUE(!count->IsEdited() && count->GetValue() == 3);
+    EXPECT_EQ(count->GetValue(), 4);
 }
 
 TEST_F(Values, AnnounceWhatChangesThem) {

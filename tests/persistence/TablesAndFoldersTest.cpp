@@ -248,6 +248,40 @@ TEST_F(StoredStyles, CountsStayRightWhereverAnOverrideIsClonedOrLoaded) {
     EXPECT_EQ(loaded->GetReferenceCount(), 0u);
 }
 
+TEST_F(StoredStyles, AClosedDocumentKeepsCountsOnlyForWhatItsStoredCopyUses) {
+    YlmSegment& repository = *Ylm::SegmentOf(MvxGlobalStyleList::GetGlobalStyleList());
+    const YlmRef<MzxStyle> saved = Ylm::New<MzxStyle>(&repository, L"Saved");
+    const YlmRef<MzxStyle> later = Ylm::New<MzxStyle>(&repository, L"Later");
+    const auto counts = [&] { return std::vector{saved->GetReferenceCount(), later->GetReferenceCount()}; };
+    YlmSegment& document = *database.CreateSegment(L"Document");
+    // Under a known key a global style is taken as it is, not copied into the document.
+    const auto refer = [&document](const YlmRef<MzxStyle>& style) {
+        KZxStyleOverride* overrides = document.First<KZxStyleOverride>();
+        if (!overrides)
+            (overrides = Ylm::New<KZxStyleOverride>(&document, nullptr, nullptr))
+                ->SetValue(L"Line", L"", YlmRef<MzxStyle>());
+        overrides->SetValue(L"Line", L"", style);
+    };
+
+    refer(saved);
+    document.Clear();
+    EXPECT_THAT(counts(), ElementsAre(0, 0)) << "never saved";
+
+    refer(saved);
+    const YlmBytes bytes = Ylm::SaveSegment(document);
+    refer(later);
+    document.Clear();
+    EXPECT_THAT(counts(), ElementsAre(1, 0)) << "the stored copy still uses the style it was saved with";
+    Ylm::LoadSegment(document, bytes);
+    EXPECT_EQ(document.First<KZxStyleOverride>()->GetStyleOverrides().at(0), saved);
+    document.Clear();
+    EXPECT_THAT(counts(), ElementsAre(1, 0)) << "loaded and closed unchanged";
+    Ylm::LoadSegment(document, bytes);
+    delete document.First<KZxStyleOverride>();
+    EXPECT_THAT(counts(), ElementsAre(0, 0));
+    repository.Clear();
+}
+
 TEST_F(StoredStyles, AShortStyleListIsPaddedAndALongOneRefused) {
     Make<KZxStyleOverride>(State());
     std::vector<YlmRef<MzxStyle>> styles;

@@ -208,6 +208,15 @@ TEST_F(Tables, RecordsEditsWhileHistoryIsOn) {
     EXPECT_TRUE(copies.empty());
 }
 
+TEST_F(Tables, WhatIsWrittenIntoTheListOfATableWithoutHistoryIsSeenByNoOtherCaller) {
+    const auto table = Table(), other = Table();
+    SwapRowItem written(0, 0, 1, 1, 2, 2);
+    TableHistMgr::TableHistory()->History(table).push_back(&written);
+    EXPECT_TRUE(HistoryOf(other).empty());
+    TableHistMgr::TableHistory()->History(other).push_back(&written);
+    EXPECT_TRUE(HistoryOf(table).empty());
+}
+
 TEST_F(Tables, TheSpreadsheetSurvivesASaveButCellsAndHistoryDoNot) {
     const std::string bytes("\x00\xFF\x1A\x0D\x0A", 5);
     const auto table = Table({L"abcd", L"efgh", L"ijkl"});

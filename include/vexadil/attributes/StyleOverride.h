@@ -19,7 +19,8 @@ class VEXADIL_API KZxStyleOverride : public KZxAttribute {
     explicit KZxStyleOverride(const YlmStream* stream) : KZxAttribute(stream) {}
     KZxStyleOverride(const KZxStyleOverride&) = delete;
     KZxStyleOverride& operator=(const KZxStyleOverride&) = delete;
-    /// Gives back the counted references, and deletes no style.
+    /// Gives back the counted references, and deletes no style. When its segment closes, the styles that the stored
+    /// copy refers to keep theirs, since loading that copy takes none.
     ~KZxStyleOverride() override;
 
     /// False, with `out` untouched, when the key has no plain value. A text without a number reads as 0.
@@ -79,10 +80,13 @@ private:
     void AppendStyle(const YlmRef<MzxStyle>& style);
     void ReplaceStyle(YlmRef<MzxStyle>& entry, const YlmRef<MzxStyle>& style);
     void RemoveStyleAt(std::size_t position);
+    void KeepStoredCounts(const YlmSegment& segment);
 
     std::vector<Value> m_values;
     std::vector<std::wstring> m_styleKeys;
     MvxStyleList<MzxStyle> m_styles; ///< By the position of the key. A stored list may be shorter than the keys.
+    /// The styles as last saved or loaded, which a reload refers to again. Empty for an override never stored.
+    mutable std::vector<YlmRef<MzxStyle>> m_storedStyles;
 };
 
 /// A set of overrides that hangs on no object.

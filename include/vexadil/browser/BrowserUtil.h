@@ -101,7 +101,8 @@ VEXADIL_API void SyncBodyChronoId(YlmRef<KZxNode> body, YlmRef<KZxNode> node);
 
 } // namespace KZxBrowserUtil
 
-/// The host's browser logic. Constructing an implementation registers it; destroying any leaves none registered.
+/// The host's browser logic. Constructing an implementation registers it in place of any other; destroying the
+/// registered one leaves none registered.
 ///
 /// The library itself relies on `GetTopLevelBrowserNodes` (in browser order, the stop node among them), `GetStopNode`,
 /// `MakeBrowserVisible`, `MakeLastInBrowser`, `GetBrowserChildren`, `GetBrowserParent`, `IsBodyFolderNode` and

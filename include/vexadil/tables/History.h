@@ -78,7 +78,8 @@ public:
     bool IsEnabled(YlmRef<KZxXLSDeselTable> table) const;
     /// Takes the item. It is deleted at once when recording is off or one of its four coordinates is -1.
     void AddHist(YlmRef<KZxXLSDeselTable> table, TableHistItem* item);
-    /// Oldest first, and valid until the table's `ClearHist`. Unregistered tables share one empty list.
+    /// Oldest first, and valid until the table's `ClearHist`. A table without history gets an empty list that is
+    /// valid until the next such call, and is emptied again then.
     std::vector<TableHistItem*>& History(YlmRef<KZxXLSDeselTable> table);
 
 private:
@@ -93,4 +94,5 @@ private:
     void Unregister(const YlmRef<KZxXLSDeselTable>& table);
 
     std::map<YlmRef<KZxXLSDeselTable>, Entry> m_entries;
+    std::vector<TableHistItem*> m_none; ///< What `History` answers for a table without history.
 };

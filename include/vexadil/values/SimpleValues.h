@@ -18,7 +18,7 @@ class VEXADIL_API KZxInt : public KZxScalar {
     std::int32_t GetValue() const { return m_value; }
     std::int32_t GetPendingValue() const { return m_pendingValue; }
     void SetValue(std::int32_t value) { m_value = m_pendingValue = value; }
-    /// An edit back to the committed value withdraws an earlier one.
+    /// An edit back to the committed value only clears the edited mark: the pending value stays as it was.
     void EditValue(std::int32_t value);
     void CommitPendingValue() { m_value = m_pendingValue; }
 

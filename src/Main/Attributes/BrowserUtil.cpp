@@ -11,8 +11,10 @@ KZxQixBrowserUtil::KZxQixBrowserUtil() {
     browser = this;
 }
 
+// A host may make a newer implementation before it destroys the older one, which must not unregister the newer.
 KZxQixBrowserUtil::~KZxQixBrowserUtil() {
-    browser = nullptr;
+    if (browser == this)
+        browser = nullptr;
 }
 
 KZxQixBrowserUtil* KZxQixBrowserUtil::Get() {
@@ -24,7 +26,8 @@ KZxQixPqKzBridgeUtil::KZxQixPqKzBridgeUtil() {
 }
 
 KZxQixPqKzBridgeUtil::~KZxQixPqKzBridgeUtil() {
-    bridge = nullptr;
+    if (bridge == this)
+        bridge = nullptr;
 }
 
 KZxQixPqKzBridgeUtil* KZxQixPqKzBridgeUtil::Get() {

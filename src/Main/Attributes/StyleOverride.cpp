@@ -45,13 +45,23 @@ KZxStyleOverride::KZxStyleOverride(YlmRef<KZxObject> owner, const YlmRef<KZxStyl
 }
 
 KZxStyleOverride::~KZxStyleOverride() {
-    // A segment that closes unloads its overrides rather than deleting them: the styles' stored counts still include
-    // them, and loading them again takes no count. A transient override counted its styles as it took them.
     const YlmSegment* segment = Ylm::SegmentOf(this);
     if (segment && segment->IsClosing() && !segment->IsTransient())
-        return;
+        KeepStoredCounts(*segment);
     for (const YlmRef<MzxStyle>& style : m_styles)
         MvxStyleUtil::ReferenceCount(m_styles, style, nullptr);
+}
+
+// A segment that closes unloads its overrides rather than deleting them. The copy last saved or loaded will refer to
+// its styles again without taking a count, so each style that it finds again when it is loaded keeps one. A style in
+// this segment, or in a transient one, is stored with the override and comes back with its own count. What the
+// override took since then, and an override that was never stored, gives its counts back.
+void KZxStyleOverride::KeepStoredCounts(const YlmSegment& segment) {
+    for (const YlmRef<MzxStyle>& style : m_storedStyles) {
+        const YlmSegment* home = Ylm::SegmentOf(style);
+        if (home && home != &segment && !home->IsTransient())
+            MvxStyleUtil::ReferenceCount(m_styles, nullptr, style);
+    }
 }
 
 void KZxStyleOverride::CopyFrom(const KZxStyleOverride& source) {

@@ -32,9 +32,13 @@ void TableHistMgr::AddHist(YlmRef<KZxXLSDeselTable> table, TableHistItem* item) 
 }
 
 std::vector<TableHistItem*>& TableHistMgr::History(YlmRef<KZxXLSDeselTable> table) {
-    static std::vector<TableHistItem*> none;
     const auto found = m_entries.find(table);
-    return found == m_entries.end() ? none : found->second.items;
+    if (found != m_entries.end())
+        return found->second.items;
+    // The list is writable, and a caller may have put something there; the next table without history must not
+    // show it. What was put there is not the manager's to delete.
+    m_none.clear();
+    return m_none;
 }
 
 void TableHistMgr::Unregister(const YlmRef<KZxXLSDeselTable>& table) {

@@ -41,11 +41,12 @@ KZxInt::KZxInt(const YlmRef<KZxFragment>& fragment, std::int32_t value, bool int
     : KZxScalar(fragment, internal), m_value(value), m_pendingValue(value) {}
 
 void KZxInt::EditValue(std::int32_t value) {
-    m_pendingValue = value;
-    if (value == m_value)
+    if (value == m_value) {
         UnsetFlag(kEdited);
-    else
-        MarkEdited(true);
+        return;
+    }
+    m_pendingValue = value;
+    MarkEdited(true);
 }
 
 void KZxInt::CacheDefaultValue(std::int32_t value) {
