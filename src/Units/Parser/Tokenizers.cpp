@@ -2,6 +2,7 @@
 #include <vexadil/parser/Token.h>
 #include <vexadil/units/ParserUtil.h>
 
+#include <Units/Algebra/Families.h>
 #include <Units/Names/Characters.h>
 
 #include <Os/FloatFaults.h>
@@ -24,7 +25,6 @@ constexpr HqxStringResource kInchWords[] = {HqxStringResource(Words::kInchName),
 constexpr HqxStringResource kDegreeWords[] = {HqxStringResource(Words::kDegreeName),
                                               HqxStringResource(Words::kDegreeName + 1),
                                               HqxStringResource(Words::kDegreeSymbol)};
-constexpr double kInchesPerFoot = 12.0;
 constexpr int kFinestFraction = 7;
 constexpr int kPrecisionWithoutFraction = 8;
 
