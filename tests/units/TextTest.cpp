@@ -69,17 +69,22 @@ TEST_F(Display, WritesWhatTheModeAsksFor) {
     const KZxUnitMeter& millimetre = *New<KZxUnitMeter>(0.001);
     EXPECT_EQ(millimetre.CoreEvaluate(context, 25.4), 2.54);
     const KZxUnitComplex& pressure = Expanded(L"kPa");
+    // By mode, from -1.
     const wchar_t* const expected[][3] = {
+        // clang-format off
+        {L"mm", L"kPa", L"mrad"},
         {L"25.400 mm", L"689.476 kPa", L"1.0 mrad"},
         {L"25.400", L"689.476", L"1.0"},
         {L"mm", L"kPa", L"mrad"},
         {L"mm", L"kg/( m s^2 )", L"mrad"},
         {L"", L"", L""},
+        // clang-format on
     };
-    for (int mode = 0; mode <= 4; ++mode) {
-        EXPECT_EQ(Text(millimetre, 2.54, Mode(mode)), expected[mode][0]);
-        EXPECT_EQ(Text(pressure, 6894.757293168363, Mode(mode)), expected[mode][1]);
-        EXPECT_EQ(Text(*Simple(L"mrad^2"), 0.001, Mode(mode)), expected[mode][2]);
+    for (int mode = -1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(Text(millimetre, 2.54, Mode(mode)), expected[mode + 1][0]);
+        EXPECT_EQ(Text(pressure, 6894.757293168363, Mode(mode)), expected[mode + 1][1]);
+        EXPECT_EQ(Text(*Simple(L"mrad^2"), 0.001, Mode(mode)), expected[mode + 1][2]);
     }
     EXPECT_EQ(Text(*Simple(L"Cel"), Simple(L"Fah")->CoreEvaluate(context, 68.0), Mode::ValueOnly), L"20.000");
     EXPECT_EQ(Text(*New<KZxUnitMeter>(2.0), 200.0), L"1.000 m");
