@@ -8,7 +8,6 @@
 namespace Hqx {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 /// By number of continuation bytes: the first character that needs them, and the marks of the leading byte.
 constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
 constexpr unsigned char kLeadMark[] = {0, 0xC0, 0xE0, 0xF0};
@@ -24,15 +23,15 @@ char32_t TakeCharacter(std::string_view& text) {
         return lead;
     const int following = std::countl_one(lead) - 1;
     if (following < 1 || following > 3)
-        return kReplacement;
+        return kReplacementCharacter;
     char32_t c = lead & (0x3F >> following);
     for (int i = 0; i < following; ++i) {
         if (text.empty() || (text.front() & 0xC0) != 0x80)
-            return kReplacement;
+            return kReplacementCharacter;
         c = c << 6 | (text.front() & 0x3F);
         text.remove_prefix(1);
     }
-    return c >= kSmallest[following] && IsCharacter(c) ? c : kReplacement;
+    return c >= kSmallest[following] && IsCharacter(c) ? c : kReplacementCharacter;
 }
 
 void AppendCharacter(std::string& text, char32_t c) {
@@ -56,7 +55,7 @@ std::wstring MakeWideString(std::string_view narrow) {
 std::string MakeNarrowString(std::wstring_view wide) {
     std::string narrow;
     for (const char32_t c : wide)
-        AppendCharacter(narrow, IsCharacter(c) ? c : kReplacement);
+        AppendCharacter(narrow, IsCharacter(c) ? c : kReplacementCharacter);
     return narrow;
 }
 

@@ -8,7 +8,10 @@
 
 namespace Hqx {
 
-/// Narrow text is UTF-8 in every locale. What cannot be converted becomes U+FFFD.
+/// What stands in for a character that cannot be converted or stored.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+/// Narrow text is UTF-8 in every locale. What cannot be converted becomes the replacement character.
 VEXADIL_PLATFORM_API std::wstring MakeWideString(std::string_view narrow);
 VEXADIL_PLATFORM_API std::string MakeNarrowString(std::wstring_view wide);
 

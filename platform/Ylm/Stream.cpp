@@ -12,7 +12,6 @@ constexpr char32_t kFirstHighSurrogate = 0xD800;
 constexpr char32_t kFirstLowSurrogate = 0xDC00;
 constexpr char32_t kFirstPaired = 0x10000;
 constexpr char32_t kLastCharacter = 0x10FFFF;
-constexpr char16_t kReplacement = 0xFFFD;
 
 bool NeedsPair(char32_t c) {
     return c >= kFirstPaired && c <= kLastCharacter;
@@ -53,7 +52,7 @@ void YlmStream::Write(const std::wstring& text) {
             Put(static_cast<char16_t>(kFirstHighSurrogate + ((c - kFirstPaired) >> 10)));
             Put(static_cast<char16_t>(kFirstLowSurrogate + (c & 0x3FF)));
         } else {
-            Put(c > kLastCharacter ? kReplacement : static_cast<char16_t>(c));
+            Put(c > kLastCharacter ? static_cast<char16_t>(Hqx::kReplacementCharacter) : static_cast<char16_t>(c));
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <Hqx/String.h>
 
 #include <cfloat>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -70,6 +72,29 @@ TEST(Tokenizer, ReadsEveryFormOfNumber) {
         EXPECT_EQ(std::tuple(number.precision, number.valueFormat, number.text.size()),
                   std::tuple(precision, format, length));
         EXPECT_EQ(number.next->start == number.end ? number.next->text : L"", unit);
+    }
+}
+
+double NumberOf(const std::wstring& text) {
+    const KZxExprTokenLifetime chain(KZxUnitEquationParser::Tokenizer(text));
+    const KZxExprToken& number = *chain.Head()->next;
+    EXPECT_EQ(number.Type(), KZxExprToken::Number) << Hqx::MakeNarrowString(text);
+    return number.GetValue();
+}
+
+TEST(Tokenizer, HoldsATypedNumberAsTheDoubleNearestToIt) {
+    EXPECT_EQ(NumberOf(L"19.9e2"), 1990.0);
+    EXPECT_EQ(NumberOf(L"30°15'6.671008\""), 30.25 + 6.671008 / 3600);
+    // Either mark, with or without a whole part.
+    const char* const exponents[] = {"", "e2", "E-3", "e+1", "e-12", "e21", "e0"};
+    for (int i = 0; i < 2400; ++i) {
+        char text[32];
+        const int whole = i % 5 == 0 ? 0 : i * 7919 % 100000;
+        std::snprintf(text, sizeof text, "%d.%04d%s", whole, i * 104729 % 10000, exponents[i % 7]);
+        std::wstring typed = Hqx::MakeWideString(whole == 0 ? text + 1 : text);
+        if (i % 2)
+            typed[typed.find(L'.')] = L',';
+        EXPECT_EQ(NumberOf(typed), std::strtod(text, nullptr)) << text;
     }
 }
 

@@ -256,7 +256,7 @@ TEST_F(Algebra, DerivesBaseTypesDefaultsAndSystemUnits) {
     const KZxUnitComplex& unit = Unit(L"km^2 N unitless / h");
     EXPECT_EQ(Factors(*unit.BaseType(segment)), L"3000^2 21000 unitless / 4000");
     EXPECT_EQ(Factors(*unit.ConvertToSystem(segment, English().GetTarget())), L"in^2 unitless / s");
-    EXPECT_TRUE(unit.ConvertToSystem(segment, nullptr)->IsEmpty());
+    EXPECT_EQ(Factors(*unit.ConvertToSystem(segment, nullptr)), L"unitless");
 
     KZxUnitComplex& defaults = *unit.DocDefault(segment);
     defaults.AddToNumerator(Simple(L"mg"));

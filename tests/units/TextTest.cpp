@@ -69,17 +69,22 @@ TEST_F(Display, WritesWhatTheModeAsksFor) {
     const KZxUnitMeter& millimetre = *New<KZxUnitMeter>(0.001);
     EXPECT_EQ(millimetre.CoreEvaluate(context, 25.4), 2.54);
     const KZxUnitComplex& pressure = Expanded(L"kPa");
+    // By mode, from -1.
     const wchar_t* const expected[][3] = {
+        // clang-format off
+        {L"mm", L"kPa", L"mrad"},
         {L"25.400 mm", L"689.476 kPa", L"1.0 mrad"},
         {L"25.400", L"689.476", L"1.0"},
         {L"mm", L"kPa", L"mrad"},
         {L"mm", L"kg/( m s^2 )", L"mrad"},
         {L"", L"", L""},
+        // clang-format on
     };
-    for (int mode = 0; mode <= 4; ++mode) {
-        EXPECT_EQ(Text(millimetre, 2.54, Mode(mode)), expected[mode][0]);
-        EXPECT_EQ(Text(pressure, 6894.757293168363, Mode(mode)), expected[mode][1]);
-        EXPECT_EQ(Text(*Simple(L"mrad^2"), 0.001, Mode(mode)), expected[mode][2]);
+    for (int mode = -1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(Text(millimetre, 2.54, Mode(mode)), expected[mode + 1][0]);
+        EXPECT_EQ(Text(pressure, 6894.757293168363, Mode(mode)), expected[mode + 1][1]);
+        EXPECT_EQ(Text(*Simple(L"mrad^2"), 0.001, Mode(mode)), expected[mode + 1][2]);
     }
     EXPECT_EQ(Text(*Simple(L"Cel"), Simple(L"Fah")->CoreEvaluate(context, 68.0), Mode::ValueOnly), L"20.000");
     EXPECT_EQ(Text(*New<KZxUnitMeter>(2.0), 200.0), L"1.000 m");
@@ -163,7 +168,12 @@ TEST_F(Display, WritesFeetAndInches) {
 TEST_F(Display, WritesDegreesMinutesAndSeconds) {
     const Case cases[] = {
         // clang-format off
-        {30.5125, 2, L"30° 30' 45\""}, {30.5125, 1, L"30° 31'"}, {30.5125, 0, L"31°"}, {10.495, 0, L"11°"},
+        {30.5125, 2, L"30° 30' 45\""}, {30.5125, 1, L"30° 31'"}, {30.5125, 0, L"31°"}, {10.495, 0, L"10°"},
+        {29.5 / 60, 0, L"0°"}, {-29.5 / 60, 0, L"-0°"}, {10 + 15 / 60. + 29.5 / 3600, 1, L"10° 15'"},
+        {59.5 / 60, 1, L"1° 0'"}, {59.5 / 3600, 1, L"0° 1'"}, {59.96 / 3600, 3, L"0° 1' 0.0\""},
+        {45 + 0.3 / 3600, 2, L"45°", {hiddenParts}}, {45 + 0.03 / 3600, 3, L"45°", {hiddenParts}},
+        {45 + 59.6 / 3600, 2, L"45° 1'", {hiddenParts}}, {0.2, 0, L"", {hiddenZero}},
+        {0.4 / 3600, 3, L"0° 0' 0.4\"", {hiddenZero}},
         {89.99999, 2, L"90° 0' 0\""}, {89.99999, 3, L"90° 0' 0.0\""}, {-30.5, 2, L"-30° 30' 0\""},
         {-1e-9, 0, L"0°"}, {-1e-9, -1, L"-0°"}, {10.25, 3, L"10° 15' 0,0\"", {comma}},
         {10.25, 3, L"10° 15' 0\"", {noTrailing}}, {1.5 / 3600, 4, L"0° 0' 1.5\"", {noTrailing}},

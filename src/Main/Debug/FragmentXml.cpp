@@ -10,14 +10,14 @@ namespace {
 
 constexpr std::size_t kTemplateNameBytes = 31;
 
-/// For element text and attribute values. What XML cannot hold at all becomes U+FFFD.
+/// For element text and attribute values. What XML cannot hold at all becomes the replacement character.
 std::string Escaped(const std::string& text) {
     std::wstring escaped;
     for (const wchar_t c : Hqx::MakeWideString(text)) {
         if (std::wstring_view(L"<>&\"\t\n\r").find(c) != std::wstring_view::npos)
             escaped += L"&#" + std::to_wstring(c) + L';';
         else
-            escaped += c < L' ' || c == 0xFFFE || c == 0xFFFF ? L'\uFFFD' : c;
+            escaped += c < L' ' || c == 0xFFFE || c == 0xFFFF ? static_cast<wchar_t>(Hqx::kReplacementCharacter) : c;
     }
     return Hqx::MakeNarrowString(escaped);
 }

@@ -14,3 +14,5 @@ inline bool IsBaseFamily(int family) {
 
 /// Powers, prefixes and fractions that differ by less than this count as equal.
 constexpr double kUnitTolerance = 1e-8;
+
+constexpr double kInchesPerFoot = 12.0;

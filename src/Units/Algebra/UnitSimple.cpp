@@ -30,12 +30,10 @@ KZxUnitSimple* KZxUnitSimple::Copy(YlmSegment* segment) const {
 }
 
 KZxUnitSimple* KZxUnitSimple::ConvertToSystem(YlmSegment* segment, const KZxUnitSystem* system) const {
-    if (!system)
-        return nullptr;
     const int family = BaseRegisteredIndex();
     if (family == kUnitlessFamily)
         return Copy(segment);
-    const KZxUnitSimple* model = IsBaseFamily(family) ? system->Lookup(family).GetTarget() : nullptr;
+    const KZxUnitSimple* model = system && IsBaseFamily(family) ? system->Lookup(family).GetTarget() : nullptr;
     if (!model)
         return nullptr;
     KZxUnitSimple* converted = model->Copy(segment);

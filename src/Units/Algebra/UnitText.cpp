@@ -24,7 +24,7 @@ bool KZxUnitWriter::Number(double value, KZxUnitSimple::UnitDisplayMode mode, Fo
         format(&m_settings, m_out, value);
     if (mode == KZxUnitSimple::ValueAndUnits)
         Sign(Parser::kSeparator);
-    return mode == KZxUnitSimple::ValueAndUnits || ShowsUnitOnly(mode);
+    return mode != KZxUnitSimple::ValueOnly && mode <= KZxUnitSimple::ExpandedUnitsOnly;
 }
 
 void KZxUnitWriter::PrefixedWord(const KZxUnitSimple& unit) {

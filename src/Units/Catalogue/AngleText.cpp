@@ -15,19 +15,18 @@ using Parser = KZxUnitEquationParser;
 constexpr int kMinutesPrecision = 1;
 constexpr int kSecondsPrecision = 2;
 
-/// An angle without its sign, rounded for display.
+/// An angle without its sign, rounded once, at the last place shown: the places below it are cleared.
 struct Sexagesimal {
     Sexagesimal(double angle, int precision, bool hidesZeros) : precision(precision), hidesZeros(hidesZeros) {
         Split(angle);
-        RoundSeconds();
+        Carry(); // The split can leave 60 seconds where the angle lies a hair below a whole minute.
+        Round();
         Carry();
     }
 
-    bool ShowsMinutes() const { return precision >= kMinutesPrecision && !(hidesZeros && minutes < 1); }
-    bool ShowsSeconds() const {
-        const bool areZero = seconds < 1 && rest < 0.5 * std::pow(10.0, 1 - precision);
-        return precision >= kSecondsPrecision && !(hidesZeros && areZero);
-    }
+    bool ShowsMinutes() const { return precision >= kMinutesPrecision && !(hidesZeros && minutes == 0); }
+    bool ShowsSeconds() const { return precision >= kSecondsPrecision && !(hidesZeros && SecondsAreZero()); }
+    bool IsZero() const { return degrees == 0 && minutes == 0 && SecondsAreZero(); }
     Digits::Fraction SecondsFraction() const { return {rest, precision - kSecondsPrecision}; }
 
     void Split(double angle) {
@@ -39,21 +38,40 @@ struct Sexagesimal {
         rest = exactSeconds - seconds;
     }
 
-    void RoundSeconds() {
-        if (precision <= kSecondsPrecision ? rest >= 0.5 : ShowsSeconds() && SecondsFraction().roundsToOne)
-            ++seconds;
+    /// Rounds the last place shown from the exact rest below it. Rounding the place below first would round twice:
+    /// 29' 30" would make a whole degree.
+    void Round() {
+        if (precision > kSecondsPrecision) {
+            if (SecondsFraction().roundsToOne) {
+                ++seconds;
+                rest = 0.0;
+            }
+            return;
+        }
+        if (precision == kSecondsPrecision) {
+            seconds += rest >= 0.5 ? 1 : 0;
+        } else if (precision == kMinutesPrecision) {
+            minutes += seconds >= 30 ? 1 : 0;
+            seconds = 0;
+        } else {
+            degrees += minutes >= 30 ? 1 : 0;
+            minutes = seconds = 0;
+        }
+        rest = 0.0;
     }
 
-    /// A place that is not shown rounds the one above it, after it has been rounded itself.
     void Carry() {
         minutes += seconds / 60;
         seconds %= 60;
-        if (precision < kSecondsPrecision && seconds >= 30)
-            ++minutes;
         degrees += minutes / 60;
         minutes %= 60;
-        if (precision < kMinutesPrecision && minutes >= 30)
-            ++degrees;
+    }
+
+    bool SecondsAreZero() const {
+        if (seconds != 0)
+            return false;
+        return precision <= kSecondsPrecision ||
+               SecondsFraction().decimals.find_first_not_of(L'0') == std::wstring::npos;
     }
 
     int precision = 0;
@@ -102,8 +120,7 @@ bool KZxUnitDegree::ReconstructString(const KZxUnitContext& context, std::wstrin
 
     const Sexagesimal angle(std::fabs(degrees), precision,
                             settings.GetAngularZeroValueDisplay() == KZxUnit::kZeroHidden);
-    const bool isZero = angle.degrees == 0 && angle.minutes == 0 && angle.seconds == 0;
-    if (isZero && settings.GetZeroValueDisplay() == KZxUnit::kZeroHidden)
+    if (angle.IsZero() && settings.GetZeroValueDisplay() == KZxUnit::kZeroHidden)
         return true;
     writer.Integer(angle.degrees);
     out += word;

@@ -14,8 +14,6 @@ namespace {
 
 using Parser = KZxUnitEquationParser;
 
-constexpr double kInchesPerFoot = 12.0;
-
 /// A fraction of an inch on the grid that the settings ask for.
 class GridFraction {
 public:

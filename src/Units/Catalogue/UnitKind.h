@@ -42,6 +42,18 @@ struct KZxUnitKind {
     const Definition* definition = nullptr;
 };
 
+/// Units by their symbols, of which the composite units and the unit systems are built.
+namespace UnitFactors {
+inline constexpr KZxUnitKind::Factor m{&KZxUnitMeter::s_kind};
+inline constexpr KZxUnitKind::Factor cm{&KZxUnitMeter::s_kind, 0.01};
+inline constexpr KZxUnitKind::Factor g{&KZxUnitGram::s_kind};
+inline constexpr KZxUnitKind::Factor kg{&KZxUnitGram::s_kind, 1000.0};
+inline constexpr KZxUnitKind::Factor s{&KZxUnitSecond::s_kind};
+inline constexpr KZxUnitKind::Factor A{&KZxUnitAmperage::s_kind};
+inline constexpr KZxUnitKind::Factor cd{&KZxUnitCandela::s_kind};
+inline constexpr KZxUnitKind::Factor rad{&KZxUnitRadian::s_kind};
+} // namespace UnitFactors
+
 template <class... Units>
 constexpr std::array<const KZxUnitKind*, sizeof...(Units)> KindsOf() {
     return {&Units::s_kind...};

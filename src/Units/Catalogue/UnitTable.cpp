@@ -10,15 +10,8 @@ using Factor = KZxUnitKind::Factor;
 
 constexpr std::uint32_t kNoWord = KZxUnitKind::kNoWord;
 
-constexpr Factor m{&KZxUnitMeter::s_kind};
+using namespace UnitFactors;
 constexpr Factor dm{&KZxUnitMeter::s_kind, 0.1};
-constexpr Factor cm{&KZxUnitMeter::s_kind, 0.01};
-constexpr Factor kg{&KZxUnitGram::s_kind, 1000.0};
-constexpr Factor g{&KZxUnitGram::s_kind};
-constexpr Factor s{&KZxUnitSecond::s_kind};
-constexpr Factor A{&KZxUnitAmperage::s_kind};
-constexpr Factor cd{&KZxUnitCandela::s_kind};
-constexpr Factor rad{&KZxUnitRadian::s_kind};
 
 constexpr Definition kArea{{m, m}, {}};
 constexpr Definition kCubicDecimetre{{dm, dm, dm}, {}};

@@ -2,11 +2,13 @@
 #include <vexadil/parser/Token.h>
 #include <vexadil/units/ParserUtil.h>
 
+#include <Units/Algebra/Families.h>
 #include <Units/Names/Characters.h>
 
 #include <Os/FloatFaults.h>
 #include <Units/Names/Words.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -24,7 +26,6 @@ constexpr HqxStringResource kInchWords[] = {HqxStringResource(Words::kInchName),
 constexpr HqxStringResource kDegreeWords[] = {HqxStringResource(Words::kDegreeName),
                                               HqxStringResource(Words::kDegreeName + 1),
                                               HqxStringResource(Words::kDegreeSymbol)};
-constexpr double kInchesPerFoot = 12.0;
 constexpr int kFinestFraction = 7;
 constexpr int kPrecisionWithoutFraction = 8;
 
@@ -45,6 +46,8 @@ public:
     Scanner(const std::wstring& text, int position) : m_text(&text), m_position(position) {}
 
     int Position() const { return m_position; }
+    /// The characters from `start` to here.
+    std::wstring_view Taken(int start) const { return std::wstring_view(*m_text).substr(start, m_position - start); }
     int Remaining() const { return static_cast<int>(m_text->size()) - m_position; }
     wchar_t Peek(int ahead = 0) const {
         return m_position >= 0 && ahead < Remaining() ? (*m_text)[m_position + ahead] : 0;
@@ -79,13 +82,8 @@ public:
         return digits;
     }
 
-    /// The digits after a decimal mark.
-    Fraction TakeDecimals() {
-        // With more, dividend and divisor would both be infinite.
-        constexpr int kUsable = std::numeric_limits<double>::max_exponent10;
-        const Digits digits = TakeDigits(kUsable);
-        return {digits.value / std::pow(10.0, std::min(digits.count, kUsable)), digits.count};
-    }
+    /// Counts the digits, which the caller converts in one go.
+    int SkipDigits() { return TakeDigits(0).count; }
 
     std::optional<Fraction> TakePowerOfTwoFraction() {
         Scanner ahead = *this;
@@ -112,6 +110,38 @@ private:
     int m_position = 0;
 };
 
+/// Whether a number that no double can hold lies above the largest one rather than below the smallest.
+bool IsTooLarge(std::string_view number, double exponent) {
+    const std::string_view mantissa = number.substr(0, number.find_first_of("eE"));
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos)
+        return false;
+    const double leadingPower =
+        first < point ? static_cast<double>(point - first - 1) : -static_cast<double>(first - point);
+    return leadingPower + exponent >= 0.0;
+}
+
+/// The double nearest to a decimal number that the scanner took: digits, a point or a comma, and an exponent.
+/// Characters after its end that cannot belong to the number, such as an "e" without digits, are left out.
+double DecimalValue(std::wstring_view characters, double exponent) {
+    constexpr std::size_t kShort = 64;
+    char shortText[kShort];
+    std::string longText;
+    char* narrow = shortText;
+    if (characters.size() > kShort) {
+        longText.resize(characters.size());
+        narrow = longText.data();
+    }
+    for (std::size_t i = 0; i < characters.size(); ++i)
+        narrow[i] = characters[i] == L',' ? '.' : static_cast<char>(characters[i]);
+
+    double value = 0.0;
+    if (std::from_chars(narrow, narrow + characters.size(), value).ec == std::errc::result_out_of_range)
+        return IsTooLarge({narrow, characters.size()}, exponent) ? std::numeric_limits<double>::max() : 0.0;
+    return value;
+}
+
 struct Number {
     double value = 0.0;
     int precision = 0;
@@ -126,11 +156,6 @@ int ShiftedPrecision(int precision, double exponent) {
     return shifted < 0 ? shifted - 1 : shifted;
 }
 
-double TimesPowerOfTen(double mantissa, double exponent) {
-    const double product = exponent == 0.0 ? mantissa : mantissa * std::pow(10.0, exponent);
-    return std::isnan(product) ? 0.0 : std::min(product, std::numeric_limits<double>::max());
-}
-
 /// 0 where there is none; nothing where a malformed one spoils the whole number.
 std::optional<double> ReadExponent(Scanner& scanner) {
     if (!scanner.Take(L'e') && !scanner.Take(L'E'))
@@ -143,12 +168,13 @@ std::optional<double> ReadExponent(Scanner& scanner) {
 }
 
 std::optional<Number> ReadDecimal(Scanner& scanner) {
-    const double whole = scanner.TakeDigits().value;
-    const Fraction fraction = scanner.TakeDecimalMark() ? scanner.TakeDecimals() : Fraction();
+    const int start = scanner.Position();
+    scanner.SkipDigits();
+    const int decimals = scanner.TakeDecimalMark() ? scanner.SkipDigits() : 0;
     const std::optional<double> exponent = ReadExponent(scanner);
     if (!exponent)
         return std::nullopt;
-    return Number{TimesPowerOfTen(whole + fraction.value, *exponent), ShiftedPrecision(fraction.precision, *exponent)};
+    return Number{DecimalValue(scanner.Taken(start), *exponent), ShiftedPrecision(decimals, *exponent)};
 }
 
 std::optional<Number> ReadFractional(Scanner& scanner) {
@@ -216,12 +242,14 @@ std::optional<Number> ReadDegreesMinutesSeconds(Scanner& scanner) {
     if (ahead.SkipSpace().Remaining() == 0) {
         scanner = ahead;
     } else if (ahead.AtDigit() || ahead.AtDecimalMark()) {
-        const double whole = ahead.TakeDigits().value;
-        const Fraction decimals = ahead.TakeDecimalMark() ? ahead.TakeDecimals() : Fraction();
+        const int start = ahead.Position();
+        ahead.SkipDigits();
+        const int decimals = ahead.TakeDecimalMark() ? ahead.SkipDigits() : 0;
+        const double seconds = DecimalValue(ahead.Taken(start), 0.0);
         if (ahead.SkipSpace().Take(kInchCharacter)) {
             scanner = ahead;
-            angle.value += (whole + decimals.value) / 3600;
-            angle.precision = decimals.precision + 2;
+            angle.value += seconds / 3600;
+            angle.precision = decimals + 2;
         }
     }
     return angle;

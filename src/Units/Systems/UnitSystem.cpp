@@ -12,28 +12,18 @@ namespace {
 
 using Factor = KZxUnitKind::Factor;
 
-constexpr Factor kMetre{&KZxUnitMeter::s_kind};
-constexpr Factor kCentimetre{&KZxUnitMeter::s_kind, 0.01};
-constexpr Factor kMillimetre{&KZxUnitMeter::s_kind, 0.001};
-constexpr Factor kInch{&KZxUnitInch::s_kind};
-constexpr Factor kGram{&KZxUnitGram::s_kind};
-constexpr Factor kKilogram{&KZxUnitGram::s_kind, 1000.0};
-constexpr Factor kPound{&KZxUnitLbMass::s_kind};
-constexpr Factor kKelvin{&KZxUnitKelvin::s_kind};
-constexpr Factor kFahrenheit{&KZxUnitFarenheit::s_kind};
-constexpr Factor kRadian{&KZxUnitRadian::s_kind};
-constexpr Factor kDegree{&KZxUnitDegree::s_kind};
+using namespace UnitFactors;
+constexpr Factor mm{&KZxUnitMeter::s_kind, 0.001};
+constexpr Factor in{&KZxUnitInch::s_kind};
+constexpr Factor lb{&KZxUnitLbMass::s_kind};
+constexpr Factor K{&KZxUnitKelvin::s_kind};
+constexpr Factor degF{&KZxUnitFarenheit::s_kind};
+constexpr Factor deg{&KZxUnitDegree::s_kind};
+constexpr Factor mol{&KZxUnitMole::s_kind};
 
 /// The systems differ in these four families only.
 std::array<Factor, std::size(kBaseFamilies)> UnitsWith(Factor length, Factor mass, Factor temperature, Factor angle) {
-    return {length,
-            mass,
-            Factor{&KZxUnitSecond::s_kind},
-            temperature,
-            angle,
-            Factor{&KZxUnitAmperage::s_kind},
-            Factor{&KZxUnitMole::s_kind},
-            Factor{&KZxUnitCandela::s_kind}};
+    return {length, mass, s, temperature, angle, A, mol, cd};
 }
 
 KZxUnitComplex* Instance(const YlmRef<KZxUnitSimple>& unit, const KZxUnitContext& context, YlmSegment* segment) {
@@ -80,9 +70,9 @@ KZxUnitComplex* KZxUnitSystem::InstanceVolume(const KZxUnitContext& context, Ylm
     const KZxUnitSimple* length = current ? current->Length().GetTarget() : nullptr;
     switch (length ? length->RegisteredIndex() : 0) {
     case KZxUnitMeter::kRegisteredIndex:
-        return Cube(kMillimetre, segment);
+        return Cube(mm, segment);
     case KZxUnitInch::kRegisteredIndex:
-        return Cube(kInch, segment);
+        return Cube(in, segment);
     default:
         return nullptr;
     }
@@ -110,21 +100,21 @@ void KZxUnitSystem::DeleteUnits() {
 KZxUnitSystemCGS::KZxUnitSystemCGS() : KZxUnitSystem(Hqx::LoadHqxMessage(Words::kCgsSystem)) {}
 
 void KZxUnitSystemCGS::Initialize(YlmSegment* segment) {
-    for (const Factor& unit : UnitsWith(kCentimetre, kGram, kKelvin, kRadian))
+    for (const Factor& unit : UnitsWith(cm, g, K, rad))
         Append(unit.Make(segment));
 }
 
 KZxUnitSystemMKS::KZxUnitSystemMKS() : KZxUnitSystem(Hqx::LoadHqxMessage(Words::kMetricSystem)) {}
 
 void KZxUnitSystemMKS::Initialize(YlmSegment* segment) {
-    for (const Factor& unit : UnitsWith(kMetre, kKilogram, kKelvin, kRadian))
+    for (const Factor& unit : UnitsWith(m, kg, K, rad))
         Append(unit.Make(segment));
 }
 
 KZxUnitSystemEnglish::KZxUnitSystemEnglish() : KZxUnitSystem(Hqx::LoadHqxMessage(Words::kEnglishSystem)) {}
 
 void KZxUnitSystemEnglish::Initialize(YlmSegment* segment) {
-    for (const Factor& unit : UnitsWith(kInch, kPound, kFahrenheit, kRadian))
+    for (const Factor& unit : UnitsWith(in, lb, degF, rad))
         Append(unit.Make(segment));
 }
 
@@ -141,7 +131,7 @@ KZxUnitSystemCustom::KZxUnitSystemCustom(const YlmRef<KZxUnitSystem>& source)
 }
 
 void KZxUnitSystemCustom::Initialize(YlmSegment* segment) {
-    for (const Factor& unit : UnitsWith(kCentimetre, kKilogram, kKelvin, kDegree))
+    for (const Factor& unit : UnitsWith(cm, kg, K, deg))
         Append(unit.Make(segment));
 }
 
