@@ -119,6 +119,9 @@ TEST_F(Fragments, NeverHandOutAnIdThatANodeBroughtOrWasGiven) {
     EXPECT_EQ(root->QueryNextNodeId(), 51u);
     EXPECT_TRUE(root->ResetNodeId(reset, 60));
     EXPECT_EQ(State()->GetNodeId(), 61u);
+    // The counter never wraps round to hand out the ids it gave before.
+    EXPECT_TRUE(root->ResetNodeId(reset, 0xFFFFFFFF));
+    EXPECT_EQ(State()->GetNodeId(), 62u);
 }
 
 TEST_F(Fragments, OnlyTheRootsLivingInterceptorsSkipIds) {
@@ -179,14 +182,22 @@ TEST_F(Fragments, DropTheDeadWeightItselfNotWhatSharesItsId) {
 }
 
 TEST_F(Fragments, RemoveTheFirstEntryOfANodeThatALoadedTableListsTwice) {
-    const YlmRef<TestState> twice = State();
-    State();
-    twice->Reset();
-    root->Add(twice);
-    ReloadGraph();
-    ASSERT_THAT(IdsOf(root->GetNodes()), ElementsAre(3, 2, 3));
-    delete root->GetNode(3, false).GetTarget();
-    EXPECT_THAT(IdsOf(root->GetNodes()), ElementsAre(2, 0));
+    // Listed again under a new id, or under none, which the id map cannot tell apart.
+    for (const bool keepsId : {false, true}) {
+        SCOPED_TRACE(keepsId ? "without an id" : "with a new id");
+        segment->Clear();
+        container = Make<TestContainer>();
+        root = container->GetFragment();
+        const YlmRef<TestState> twice = State();
+        State();
+        twice->Reset();
+        keepsId ? root->AddNodeWithoutChangingID(twice) : root->Add(twice);
+        ReloadGraph();
+        const std::uint32_t id = keepsId ? 0 : 3;
+        ASSERT_THAT(IdsOf(root->GetNodes()), ElementsAre(id, 2, id));
+        delete root->GetNodes().front().GetTarget();
+        EXPECT_THAT(IdsOf(root->GetNodes()), ElementsAre(2, 0));
+    }
 }
 
 TEST_F(Fragments, FollowATagThroughNestedFragments) {

@@ -210,10 +210,12 @@ TEST_F(Tables, RecordsEditsWhileHistoryIsOn) {
 
 TEST_F(Tables, WhatIsWrittenIntoTheListOfATableWithoutHistoryIsSeenByNoOtherCaller) {
     const auto table = Table(), other = Table();
-    SwapRowItem written(0, 0, 1, 1, 2, 2);
-    TableHistMgr::TableHistory()->History(table).push_back(&written);
+    SwapRowItem written(0, 0, 1, 1, 2, 2), elsewhere(0, 0, 1, 1, 2, 2);
+    std::vector<TableHistItem*>& held = TableHistMgr::TableHistory()->History(table);
+    held.push_back(&written);
     EXPECT_TRUE(HistoryOf(other).empty());
-    TableHistMgr::TableHistory()->History(other).push_back(&written);
+    TableHistMgr::TableHistory()->History(other).push_back(&elsewhere);
+    EXPECT_THAT(held, testing::ElementsAre(&written)) << "a list still held shows nothing that another caller wrote";
     EXPECT_TRUE(HistoryOf(table).empty());
 }
 

@@ -72,7 +72,7 @@ TEST_F(Display, WritesWhatTheModeAsksFor) {
     // By mode, from -1.
     const wchar_t* const expected[][3] = {
         // clang-format off
-        {L"mm", L"kPa", L"mrad"},
+        {L"mm", L"kPa", L""},
         {L"25.400 mm", L"689.476 kPa", L"1.0 mrad"},
         {L"25.400", L"689.476", L"1.0"},
         {L"mm", L"kPa", L"mrad"},

@@ -78,8 +78,8 @@ public:
     bool IsEnabled(YlmRef<KZxXLSDeselTable> table) const;
     /// Takes the item. It is deleted at once when recording is off or one of its four coordinates is -1.
     void AddHist(YlmRef<KZxXLSDeselTable> table, TableHistItem* item);
-    /// Oldest first, and valid until the table's `ClearHist`. A table without history gets an empty list that is
-    /// valid until the next such call, and is emptied again then.
+    /// Oldest first, and valid until the table's `ClearHist`. A table without history gets an empty list of its own,
+    /// valid until the table goes and emptied again for the next caller.
     std::vector<TableHistItem*>& History(YlmRef<KZxXLSDeselTable> table);
 
 private:
@@ -94,5 +94,6 @@ private:
     void Unregister(const YlmRef<KZxXLSDeselTable>& table);
 
     std::map<YlmRef<KZxXLSDeselTable>, Entry> m_entries;
-    std::vector<TableHistItem*> m_none; ///< What `History` answers for a table without history.
+    /// What `History` answers for a table without history.
+    std::map<YlmRef<KZxXLSDeselTable>, std::vector<TableHistItem*>> m_unrecorded;
 };

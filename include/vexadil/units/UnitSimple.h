@@ -29,7 +29,7 @@ enum KZxUnitFamily : std::int32_t {
 class VEXADIL_API KZxUnitSimple : public KZxUnitBase {
     YLM_DECLARE_CLASS(KZxUnitSimple, KZxUnitBase)
 
-    /// A mode below 0 writes the unit text alone, and one above 3 writes nothing.
+    /// A mode below 0 writes the unit text alone (an angle unit writes nothing for it), and one above 3 nothing.
     enum UnitDisplayMode : std::int32_t {
         ValueAndUnits = 0,
         ValueOnly = 1,

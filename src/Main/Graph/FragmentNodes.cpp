@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -129,8 +130,13 @@ void KZxFragment::IndexNodesById() {
     for (std::size_t index = 0; index < m_nodes.size(); ++index) {
         if (index + kFetchAhead < m_nodes.size())
             __builtin_prefetch(m_nodes[index + kFetchAhead].GetTarget());
-        if (const YlmRef<KZxNode>& node = m_nodes[index]; node.HasTarget())
-            AssignNodeId(*node, node->m_nodeId);
+        const YlmRef<KZxNode>& node = m_nodes[index];
+        if (!node.HasTarget())
+            continue;
+        // The id map cannot tell whether a node without an id is listed twice, so removal must assume it may be.
+        if (node->m_nodeId == 0)
+            m_listsANodeTwice = true;
+        AssignNodeId(*node, node->m_nodeId);
     }
 }
 
@@ -138,9 +144,11 @@ void KZxFragment::AssignNodeId(KZxNode& node, std::uint32_t id) {
     node.m_nodeId = id;
     if (id == 0)
         return;
+    // The same node listed twice, or two nodes that share an id: either way the id map no longer tells, so removal
+    // looks for the first entry from the front.
     if (YlmRef<KZxNode>& holder = m_nodesById[id]; !holder.HasTarget())
         holder = &node;
-    else if (holder.GetTarget() == &node)
+    else
         m_listsANodeTwice = true;
 }
 
@@ -206,7 +214,10 @@ std::uint32_t KZxFragment::QueryNextNodeId() const {
 }
 
 void KZxFragment::MoveNodeIdCounterPast(std::uint32_t id) {
-    if (KZxFragment& source = NodeIdSource(); id >= source.m_nextNodeId)
+    // Past the largest id the counter would wrap round to 0 and hand out every id again; below it, it is billions of
+    // nodes away from the node that holds it.
+    constexpr std::uint32_t kLargestId = std::numeric_limits<std::uint32_t>::max();
+    if (KZxFragment& source = NodeIdSource(); id >= source.m_nextNodeId && id != kLargestId)
         source.m_nextNodeId = id + 1;
 }
 

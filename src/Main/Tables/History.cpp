@@ -35,13 +35,15 @@ std::vector<TableHistItem*>& TableHistMgr::History(YlmRef<KZxXLSDeselTable> tabl
     const auto found = m_entries.find(table);
     if (found != m_entries.end())
         return found->second.items;
-    // The list is writable, and a caller may have put something there; the next table without history must not
-    // show it. What was put there is not the manager's to delete.
-    m_none.clear();
-    return m_none;
+    // The list is writable, so each table gets its own, emptied for each caller: what one caller puts there no other
+    // sees. What was put there is not the manager's to delete.
+    std::vector<TableHistItem*>& none = m_unrecorded[table];
+    none.clear();
+    return none;
 }
 
 void TableHistMgr::Unregister(const YlmRef<KZxXLSDeselTable>& table) {
+    m_unrecorded.erase(table);
     if (const auto entry = m_entries.extract(table)) {
         for (const TableHistItem* item : entry.mapped().items)
             delete item;

@@ -94,7 +94,9 @@ std::wstring DecimalsOfSeconds(const Sexagesimal& angle, const KZxUnitDisplaySet
 bool KZxUnitSimpleAngle::ReconstructString(const KZxUnitContext& context, std::wstring& out, double value,
                                            UnitDisplayMode mode) const {
     KZxUnitWriter writer(context, out);
-    if (writer.Number(DisplayEvaluate(context, value), mode, Parser::FormatAngularNumeric))
+    // Unlike other units, an angle writes no unit text for a mode below 0.
+    if (writer.Number(DisplayEvaluate(context, value), mode, Parser::FormatAngularNumeric) &&
+        mode >= KZxUnitSimple::ValueAndUnits)
         writer.PrefixedWord(*this);
     return true;
 }
