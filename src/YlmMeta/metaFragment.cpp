@@ -124,6 +124,7 @@ HqxResult KZxFragment::PostRestoreMigrate(YlmMetaContext& context) {
 }
 
 void KZxFragment::RemoveDuplicateNodeEntries() {
+    NodeTableChanging();
     m_nodes.erase(RemoveDuplicateRefs(m_nodes.begin(), m_nodes.end(), {}), m_nodes.end());
     m_listsANodeTwice = false;
 }

@@ -14,6 +14,7 @@ class VEXADIL_API KZxConstraint : public KZxNode {
     static constexpr std::uint32_t kSinker = 0x20000;
     static constexpr std::uint32_t kSinkerComputedIfEdited = 0x40000;
     static constexpr std::uint32_t kComputePending = 0x80000;
+    static_assert((kEdited | kBehind | kComputePending) == kWatchedFlags);
 
     static constexpr std::int32_t kNoBirthday = -1;
 

@@ -410,7 +410,13 @@ private:
                         bool passToMultiStage, bool useMultiStage);
     HqxResult DoComputeThisSet(const KZxNodeSet& set, KZxComputeContext* context);
     static void MarkNodesUpToDate(const KZxNodeSet& set);
+    struct ComputeMemo;
+    class TableAtStart;
+    ComputeMemo& Memo();
+    /// The node table as a set.
     std::shared_ptr<const KZxNodeSet> NodeSnapshot();
+    /// Each change to the node table calls it first.
+    void NodeTableChanging();
     /// The stale nodes, the solvers that feed them and all that they drive. Empty when no node is edited or behind.
     KZxNodeSet MinimumSet(const YlmRef<KZxNode>& computeTo);
     void AddFeedingSolvers(KZxNodeSet& nodes);
@@ -418,10 +424,36 @@ private:
     void AnnounceDependentsOfSubfragmentNodes(KZxNodeSet& nodes);
     void AnnounceForeignDependent(const YlmRef<KZxNode>& node, const YlmRef<KZxNode>& dependent) const;
     void PostponeEdits(bool commit);
+    std::size_t PostponeTrackedEdits(bool commit);
+    static void PostponeEdit(YlmRef<KZxNode> node, bool commit);
     void DetectFlatPattern(KZxComputeContext& context);
     void ClearShapeChangePendingFlag();
     bool CountsTowardsState(const KZxFragment& subfragment) const;
     bool AreDiagnosesAdmissable() const { return IsRoot(); }
+
+    // The stale nodes: those edited, behind or compute-pending.
+    //
+    // While the fragment tracks them, every own node is listed once and numbered in table order, and each node of the
+    // table that has one of those flags on is on the stale list. Whatever may break that stops the tracking, and the
+    // next minimum compute finds them by a pass over the table, which also starts the tracking again where it can.
+
+    /// The stale own nodes in table order. It may pass over the table.
+    const KZxNodes& StaleNodes();
+    /// Puts the node on the stale list, if the fragment tracks its stale nodes.
+    void NoteStaleNode(KZxNode& node);
+    void StopTrackingStaleNodes();
+    void ScanForStaleNodes();
+    /// Drops from the stale list what is no longer own or stale, and puts the rest in table order.
+    void SortStaleList();
+    /// A debug build compares the stale list with a pass over the table.
+    void CheckStaleList() const;
+    void NumberLastNode();
+    /// Whether the node is numbered in this fragment's table. Only to be trusted while tracking.
+    bool IsTrackedHere(const KZxNode& node) const;
+    /// Where the node is in the table, by its number; `kNotListed` when it is not, or when the search meets an entry
+    /// without a target.
+    std::size_t PositionOf(const KZxNode& node) const;
+    static constexpr std::size_t kNotListed = ~std::size_t(0);
 
     YlmRef<KZxFragment> m_parent;
     std::vector<YlmRef<KZxFragment>> m_subfragments;
@@ -447,9 +479,9 @@ private:
     KZxDiagnosisMap* m_diagnosisMap = nullptr;           ///< Belongs to whoever made or installed it.
     NodeIdMap m_nodesById;
     std::uint32_t m_lastNodeMark = 0;
-    bool m_listsANodeTwice = false;                   ///< Found when the table was last indexed, as after a load.
-    std::shared_ptr<const KZxNodeSet> m_nodeSnapshot; ///< The node table as a set, as it stood at the last compute.
-    bool m_needsFullMapPass = false;                  ///< Something changed that the incremental queues do not show.
+    bool m_listsANodeTwice = false;             ///< Found when the table was last indexed, as after a load.
+    std::unique_ptr<ComputeMemo> m_computeMemo; ///< Null until the first compute.
+    bool m_needsFullMapPass = false;            ///< Something changed that the incremental queues do not show.
 };
 
 /// Steps through a fragment's own node table.

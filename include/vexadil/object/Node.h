@@ -56,7 +56,7 @@ class VEXADIL_API KZxNode : public KZxObject, public IFragmentObject {
     std::uint32_t GetNodeId() const { return m_nodeId; }
     /// The node's place in the browser's order; 0 when it has none.
     std::uint32_t GetChronoId() const;
-    /// Forgets fragment and id without telling the fragment.
+    /// Forgets fragment and id, though the fragment's table still lists the node.
     void Reset();
 
     /// These three work on the fragment's container or, without one, on the design unit of the node's database.
@@ -181,6 +181,9 @@ protected:
 
 private:
     friend class KZxFragment;
+
+    /// Lets the fragment keep its list of stale nodes.
+    void FlagsRaised(std::uint32_t raised) final;
 
     std::uint32_t Suppression() const { return GetFlags() & kSuppressionMask; }
     void SetSuppression(std::uint32_t value) { SetFlags((GetFlags() & ~kSuppressionMask) | value); }

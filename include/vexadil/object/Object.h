@@ -44,7 +44,10 @@ class VEXADIL_API KZxObject : public YlmIDed {
             UnsetFlag(kSick);
         else if ((bits & kHealthMask) == kSick && IsFlagOn(kComatose))
             bits &= ~kSick;
+        const std::uint32_t raised = bits & ~m_flags;
         m_flags |= bits;
+        if ((raised & kWatchedFlags) != 0)
+            FlagsRaised(raised);
     }
     void UnsetFlag(std::uint32_t bits) { m_flags &= ~bits; }
     void ClearFlags() { m_flags = 0; }
@@ -114,16 +117,31 @@ protected:
         const wchar_t* name = L"";
     };
 
-    void SetFlags(std::uint32_t flags) { m_flags = flags; }
+    /// The bits that make a node stale or compute-pending: `KZxNode::kEdited`, `KZxNode::kBehind` and
+    /// `KZxConstraint::kComputePending`. Other classes give them meanings of their own.
+    static constexpr std::uint32_t kWatchedFlags = 0x10 | 0x20 | 0x80000;
+
+    void SetFlags(std::uint32_t flags) {
+        const std::uint32_t raised = flags & ~m_flags;
+        m_flags = flags;
+        if ((raised & kWatchedFlags) != 0)
+            FlagsRaised(raised);
+    }
     void SwitchFlag(std::uint32_t bits, bool isOn) { isOn ? SetFlag(bits) : UnsetFlag(bits); }
     /// Adds one line "Flags" for each of the bits that is set.
     void DumpFlags(YlmDumpAttrs& attributes, std::initializer_list<FlagName> names) const;
 
     virtual YlmRef<KZxObject> GetObjectNameKeyParent() { return {}; }
+    /// Hears of every write that turns on one of the watched bits, whatever they mean to the class.
+    virtual void FlagsRaised(std::uint32_t /*raised*/) {}
 
 private:
     friend class KZxAttribute;
+    friend class KZxFragment;
 
     YlmRef<KZxAttribute> m_firstAttribute;
     std::uint32_t m_flags = 0;
+    /// Only a node has one: its place in its fragment's table, which `KZxFragment` hands out. It is kept here, where a
+    /// node has room that its subclasses do not fill. Neither copied, stored nor cloned.
+    std::uint32_t m_tableOrdinal = 0;
 };

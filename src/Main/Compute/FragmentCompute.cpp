@@ -1,5 +1,6 @@
 // The entry points of a compute. Each chooses and orders its nodes; ComputeRun.cpp takes over from there.
 
+#include <Main/Compute/ComputeMemo.h>
 #include <Main/Compute/Edges.h>
 #include <Main/Compute/HealthManagement.h>
 #include <vexadil/graph/Solver.h>
@@ -11,7 +12,6 @@
 #include <Ylm/Segment.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -40,26 +40,6 @@ bool HasOtherListeners(const KZxComputeContext& context) {
     return false;
 }
 
-void AnnounceEnd(const KZxNodeSet& nodesAtStart, KZxComputeContext& context) {
-    const auto isGone = [](const YlmRef<KZxNode>& node) { return node.IsNull() || node.IsTargetDeleted(); };
-    if (!HasOtherListeners(context) || std::ranges::none_of(nodesAtStart, isGone))
-        return context.PostComputeAll(nodesAtStart);
-    KZxNodeSet survivors = nodesAtStart;
-    survivors.remove_if(isGone);
-    context.PostComputeAll(survivors);
-}
-
-/// Equal bytes settle it without a comparison per reference. Only nulls that hold different stored indexes are equal
-/// with different bytes, and the slow comparison still finds those.
-bool AreSameNodes(const std::vector<YlmRef<KZxNode>>& a, const std::vector<YlmRef<KZxNode>>& b) {
-    static_assert(sizeof(YlmRef<KZxNode>) == sizeof(std::uintptr_t));
-    if (a.size() != b.size())
-        return false;
-    const std::size_t bytes = a.size() * sizeof(YlmRef<KZxNode>);
-    return a.empty() ||
-           std::memcmp(static_cast<const void*>(a.data()), static_cast<const void*>(b.data()), bytes) == 0 || a == b;
-}
-
 YlmRef<KZxNode> ComputeToNodeOf(const KZxComputeContext& context, const YlmRef<KZxFragment>& fragment) {
     const auto* attribute = context.GetAttribute<KZxComputeContextComputeToAttrib>();
     return attribute && attribute->GetFragment() == fragment ? attribute->GetComputeToNode() : nullptr;
@@ -67,11 +47,59 @@ YlmRef<KZxNode> ComputeToNodeOf(const KZxComputeContext& context, const YlmRef<K
 
 } // namespace
 
+/// The node table as a set, as it stood when a compute began, for the listeners that hear of it at the start and at
+/// the end. One may join during the compute, so the table is taken when first asked for, or else just before it
+/// changes.
+class KZxFragment::TableAtStart {
+public:
+    TableAtStart(KZxFragment& fragment, KZxComputeContext& context)
+        : m_fragment(fragment), m_context(context), m_outer(std::exchange(fragment.Memo().tablesAtStart, this)) {}
+    ~TableAtStart() { m_fragment.Memo().tablesAtStart = m_outer; }
+    TableAtStart(const TableAtStart&) = delete;
+    TableAtStart& operator=(const TableAtStart&) = delete;
+
+    void AnnounceStart() {
+        // Health management, the one listener that may be left, has no use for the nodes.
+        if (HasOtherListeners(m_context))
+            m_context.PreComputePreRollback(Nodes());
+    }
+    /// Leaves out the nodes that have gone meanwhile.
+    void AnnounceEnd() {
+        if (!HasOtherListeners(m_context))
+            return;
+        const auto isGone = [](const YlmRef<KZxNode>& node) { return node.IsNull() || node.IsTargetDeleted(); };
+        const KZxNodeSet& nodes = Nodes();
+        if (std::ranges::none_of(nodes, isGone))
+            return m_context.PostComputeAll(nodes);
+        KZxNodeSet survivors = nodes;
+        survivors.remove_if(isGone);
+        m_context.PostComputeAll(survivors);
+    }
+
+    /// Has each running compute of the fragment take the table while it still stands as it began.
+    void TakeEach() {
+        for (TableAtStart* each = this; each; each = each->m_outer)
+            each->Nodes();
+    }
+
+private:
+    const KZxNodeSet& Nodes() {
+        if (!m_nodes)
+            m_nodes = m_fragment.NodeSnapshot();
+        return *m_nodes;
+    }
+
+    KZxFragment& m_fragment;
+    KZxComputeContext& m_context;
+    TableAtStart* m_outer;
+    std::shared_ptr<const KZxNodeSet> m_nodes;
+};
+
 HqxResult KZxFragment::ComputeAll(KZxComputeContext* context, YlmRef<KZxNode> computeTo) {
     if (HqxResult result = UpdateSortCache(); !result.IsOk())
         return result;
-    const std::shared_ptr<const KZxNodeSet> nodesAtStart = NodeSnapshot();
-    context->PreComputePreRollback(*nodesAtStart);
+    TableAtStart tableAtStart(*this, *context);
+    tableAtStart.AnnounceStart();
 
     KZxNodeSet sorted = *m_sortCache;
     if (m_container.HasTarget() && !IsExcludedByHost())
@@ -81,7 +109,7 @@ HqxResult KZxFragment::ComputeAll(KZxComputeContext* context, YlmRef<KZxNode> co
     HqxResult result = DoCompute(sorted, context, computeTo, true, true);
 
     ClearShapeChangePendingFlag();
-    AnnounceEnd(*nodesAtStart, *context);
+    tableAtStart.AnnounceEnd();
     return result;
 }
 
@@ -96,8 +124,8 @@ HqxResult KZxFragment::ComputeMinimum(KZxComputeContext* context, YlmRef<KZxNode
     KZxNodeSet sorted;
     HqxResult result = SortNodesComputeOrder(minimum, &sorted);
     if (result.IsOk()) {
-        const std::shared_ptr<const KZxNodeSet> nodesAtStart = NodeSnapshot();
-        context->PreComputePreRollback(*nodesAtStart);
+        TableAtStart tableAtStart(*this, *context);
+        tableAtStart.AnnounceStart();
         const bool isRolledBack =
             m_container.HasTarget() &&
             m_container->PrepareForUpdate(context, sorted, context->GetFeatureManagementOperation());
@@ -105,7 +133,7 @@ HqxResult KZxFragment::ComputeMinimum(KZxComputeContext* context, YlmRef<KZxNode
         result = DoCompute(sorted, context, computeTo, false, true);
         if (m_container.HasTarget())
             m_container->SetBrepRolledBack(context, isRolledBack);
-        AnnounceEnd(*nodesAtStart, *context);
+        tableAtStart.AnnounceEnd();
     }
 
     if (computeTo.IsNotNull())
@@ -149,24 +177,32 @@ HqxResult KZxFragment::ComputeSetWithSort(const KZxNodeSet& set, KZxComputeConte
 }
 
 std::shared_ptr<const KZxNodeSet> KZxFragment::NodeSnapshot() {
-    // Comparing touches no node, and so costs next to nothing beside hashing them all again.
-    if (!m_nodeSnapshot || !AreSameNodes(m_nodeSnapshot->Set(), m_nodes)) {
+    ComputeMemo& memo = Memo();
+    if (!memo.snapshot) {
         auto snapshot = std::make_shared<KZxNodeSet>(m_nodes.size());
         InsertAll(*snapshot, m_nodes);
-        m_nodeSnapshot = std::move(snapshot);
+        memo.snapshot = std::move(snapshot);
     }
-    return m_nodeSnapshot;
+    return memo.snapshot;
+}
+
+void KZxFragment::NodeTableChanging() {
+    if (!m_computeMemo)
+        return;
+    if (m_computeMemo->tablesAtStart)
+        m_computeMemo->tablesAtStart->TakeEach();
+    m_computeMemo->snapshot.reset();
+    ++m_computeMemo->tableVersion;
 }
 
 KZxNodeSet KZxFragment::MinimumSet(const YlmRef<KZxNode>& computeTo) {
     KZxNodeSet nodes;
     KZxNodes pending;
-    for (const YlmRef<KZxNode>& entry : m_nodes) {
-        const KZxNode* node = entry.GetTarget();
-        if (node && node->IsFlagOn(kStaleNodeFlags))
-            nodes.insert(entry);
-        else if (node && node->IsComputePending())
-            pending.push_back(entry);
+    for (const YlmRef<KZxNode>& node : StaleNodes()) {
+        if (node->IsFlagOn(kStaleNodeFlags))
+            nodes.insert(node);
+        else
+            pending.push_back(node);
     }
     if (!nodes.empty()) {
         if (m_container.HasTarget())
@@ -239,16 +275,54 @@ void KZxFragment::AnnounceForeignDependent(const YlmRef<KZxNode>& node, const Yl
 
 void KZxFragment::PostponeEdits(bool commit) {
     // By position, because those who hear of a commit may add nodes.
-    for (std::size_t position = 0; position < m_nodes.size(); ++position) {
-        if (!m_nodes[position].HasTarget() || !m_nodes[position]->IsEdited())
+    for (std::size_t position = PostponeTrackedEdits(commit); position < m_nodes.size(); ++position) {
+        if (m_nodes[position].HasTarget() && m_nodes[position]->IsEdited())
+            PostponeEdit(m_nodes[position], commit);
+    }
+}
+
+/// Takes the edited nodes from the stale list for as long as nothing else changes. Returns the position from which a
+/// pass over the table has to go on.
+std::size_t KZxFragment::PostponeTrackedEdits(bool commit) {
+    if (!Memo().tracksStaleNodes)
+        return 0;
+    struct Edit {
+        std::size_t position = 0;
+        YlmRef<KZxNode> node;
+    };
+    std::vector<Edit> edits;
+    for (const YlmRef<KZxNode>& node : StaleNodes()) {
+        if (!node->IsEdited())
             continue;
-        const YlmRef<KZxNode> node = m_nodes[position];
-        // Only an edited real is ever committed, so this is its last chance.
-        if (KZxReal* real = commit ? Ylm::Cast<KZxReal>(node) : nullptr)
-            real->CommitPendingValue();
-        if (node.HasTarget()) {
-            node->UnsetFlag(KZxNode::kEdited);
-            node->MarkComputePending();
-        }
+        const std::size_t position = PositionOf(*node);
+        if (position == kNotListed)
+            return 0;
+        edits.push_back({position, node});
+    }
+    const ComputeMemo& memo = *m_computeMemo;
+    for (const Edit& edit : edits) {
+        if (!edit.node.HasTarget() || !edit.node->IsEdited())
+            continue;
+        const std::uint64_t version = memo.tableVersion;
+        const std::size_t noted = memo.staleNodes.size();
+        PostponeEdit(edit.node, commit);
+        // The node itself turns compute-pending. Anything more may have changed what a pass would meet further on.
+        const bool isUndisturbed =
+            memo.tracksStaleNodes && memo.tableVersion == version &&
+            std::all_of(memo.staleNodes.begin() + static_cast<std::ptrdiff_t>(noted), memo.staleNodes.end(),
+                        [&edit](const YlmRef<KZxNode>& added) { return added == edit.node; });
+        if (!isUndisturbed)
+            return edit.position + 1;
+    }
+    return m_nodes.size();
+}
+
+void KZxFragment::PostponeEdit(YlmRef<KZxNode> node, bool commit) {
+    // Only an edited real is ever committed, so this is its last chance.
+    if (KZxReal* real = commit ? Ylm::Cast<KZxReal>(node) : nullptr)
+        real->CommitPendingValue();
+    if (node.HasTarget()) {
+        node->UnsetFlag(KZxNode::kEdited);
+        node->MarkComputePending();
     }
 }

@@ -1,5 +1,6 @@
 // How stale a fragment is, and what the host's component is told of that.
 
+#include <Main/Compute/ComputeMemo.h>
 #include <Main/Compute/Edges.h>
 
 #include <JWMx/Component.h>
@@ -49,9 +50,11 @@ void KZxFragment::ClearComputeFlags() {
 }
 
 KZxFragment::State KZxFragment::GetFragmentState(bool includeSubfragments) const {
+    // While the fragment tracks its stale nodes, the list holds each own node that could count.
+    const bool isTracking = m_computeMemo && m_computeMemo->tracksStaleNodes;
     State state = kStateUpToDate;
-    for (const YlmRef<KZxNode>& node : m_nodes) {
-        if (!node.HasTarget())
+    for (const YlmRef<KZxNode>& node : isTracking ? m_computeMemo->staleNodes : m_nodes) {
+        if (!node.HasTarget() || (isTracking && !IsTrackedHere(*node)))
             continue;
         if (node->IsEdited())
             return kStateEdited;

@@ -2,6 +2,7 @@
 
 #include <vexadil/graph/Fragment.h>
 
+#include <Main/Compute/ComputeMemo.h>
 #include <Main/Startup/ClassDefinition.h>
 
 #include <Ojx/FeatureTag.h>

@@ -53,8 +53,17 @@ void KZxFragment::Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed
         AssignNodeId(*node, GetNextNodeId());
     }
     node->m_fragment = this;
-    if (!isListed)
+    if (isListed) {
+        // A cloned table gave the node its place, but no number.
+        StopTrackingStaleNodes();
+    } else {
+        NodeTableChanging();
         m_nodes.push_back(node);
+        NumberLastNode();
+    }
+    // A clone may be Behind already, and a flag that is on already raises nothing.
+    if (node->IsBehind())
+        NoteStaleNode(*node);
     node->SetFlag(KZxNode::kBehind);
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kAdded, kYlmAfter);
 
@@ -69,8 +78,13 @@ void KZxFragment::Remove(YlmRef<KZxNode> node) {
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kRemoved, kYlmBefore);
     ForgetNodeId(*node);
     if (const auto entry = FirstEntryOf(node); entry != m_nodes.end()) {
+        // A damaged table may list another fragment's node, which that fragment would then lose track of.
+        if (KZxFragment* home = node->m_fragment.GetTarget(); home && home != this)
+            home->StopTrackingStaleNodes();
+        NodeTableChanging();
         m_nodes.erase(entry);
         node->m_fragment = nullptr;
+        node->m_tableOrdinal = 0;
     }
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kRemoved, kYlmAfter);
     FlagChange(kNodeDeleted);
@@ -95,8 +109,11 @@ bool KZxFragment::Lists(const KZxNode& node) const {
 }
 
 std::uint32_t KZxFragment::RemoveNullNodes() {
-    return static_cast<std::uint32_t>(
-        std::erase_if(m_nodes, [](const YlmRef<KZxNode>& node) { return !node.HasTarget(); }));
+    const auto isNull = [](const YlmRef<KZxNode>& node) { return !node.HasTarget(); };
+    if (std::ranges::none_of(m_nodes, isNull))
+        return 0;
+    NodeTableChanging();
+    return static_cast<std::uint32_t>(std::erase_if(m_nodes, isNull));
 }
 
 void KZxFragment::RemoveDeadWeight(const KZxNodes& dead) {
@@ -106,15 +123,20 @@ void KZxFragment::RemoveDeadWeight(const KZxNodes& dead) {
         if (!node.HasTarget())
             continue;
         leaving.insert(node);
-        if (node->m_fragment.GetTarget() == this)
+        if (node->m_fragment.GetTarget() == this) {
             node->m_fragment = nullptr;
+            node->m_tableOrdinal = 0;
+        }
     }
+    NodeTableChanging();
     std::erase_if(m_nodes, [&](const YlmRef<KZxNode>& node) { return !node.HasTarget() || leaving.contains(node); });
     IndexNodesById();
     FlagChange(kNodeDeleted);
 }
 
 void KZxFragment::PostRestoreNodeIdMap() {
+    NodeTableChanging();
+    StopTrackingStaleNodes();
     std::erase_if(m_nodes, [this](const YlmRef<KZxNode>& node) {
         return node.HasTarget() ? Ylm::SegmentOf(node) != Ylm::SegmentOf(this) : !node.IsTargetDeleted();
     });

@@ -62,8 +62,16 @@ std::uint32_t KZxNode::GetChronoId() const {
 }
 
 void KZxNode::Reset() {
+    // The table still lists the node, but the fragment would no longer hear of its edits.
+    if (KZxFragment* fragment = m_fragment.GetTarget())
+        fragment->StopTrackingStaleNodes();
     m_fragment = nullptr;
     m_nodeId = 0;
+}
+
+void KZxNode::FlagsRaised(std::uint32_t /*raised*/) {
+    if (KZxFragment* fragment = m_fragment.GetTarget())
+        fragment->NoteStaleNode(*this);
 }
 
 KZxComplexTemplate* KZxNode::FragmentContainer() const {
