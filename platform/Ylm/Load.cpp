@@ -18,6 +18,8 @@ public:
 
     void Run(const std::function<void(YlmSegment&)>& afterFixUp) {
         YlmSegment& segment = *Segment();
+        // The document that emptied the segment is closed by the one that takes its place.
+        segment.RunCloseUnsavedActions();
         YlmMigrationQueues queues(segment);
         const HqxScopedValue migrating(segment.m_migrationQueues, &queues);
         const HqxScopedValue muted(segment.m_isEventMuted, true);

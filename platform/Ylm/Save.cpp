@@ -35,7 +35,10 @@ public:
             entry.fields = output.subspan(record.start, record.auxStart - record.start);
             entry.auxData = output.subspan(record.auxStart, record.end - record.auxStart);
         }
-        return Assemble(m_contents);
+        YlmBytes bytes = Assemble(m_contents);
+        // The stored copy is now what lives in the segment.
+        Segment()->m_closeUnsavedActions.clear();
+        return bytes;
     }
 
 private:

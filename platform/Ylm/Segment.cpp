@@ -4,6 +4,7 @@
 #include <Os/Immortal.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,7 @@ void YlmSegment::Clear() {
     const HqxScopedValue muted(m_isEventMuted, true);
     for (const YlmIRef* record = m_first; record;)
         record = Ylm::Delete(record->object) ? m_first : record->next;
+    RunCloseUnsavedActions();
     // Objects deleted in any order leave their records scattered over the pool. The objects made next, which may
     // be a whole model, then find their records together again.
     YlmIRef::GatherFree(count);
@@ -51,6 +53,11 @@ YlmSegment* YlmSegment::Find(const HqxGUID& guid, const YlmDatabase* database) {
             best = segment;
     }
     return best;
+}
+
+void YlmSegment::RunCloseUnsavedActions() {
+    for (const std::function<void()>& action : std::exchange(m_closeUnsavedActions, {}))
+        action();
 }
 
 void YlmSegment::Enter(YlmIRef& record) {

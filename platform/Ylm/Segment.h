@@ -3,6 +3,7 @@
 #include <Ylm/Interface.h>
 #include <Ylm/Ref.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ public:
     void Clear();
     /// True during `Clear`, when there is no point in keeping the other objects' lists in order.
     bool IsClosing() const { return m_isClosing; }
+    /// Keeps an action to run if the segment closes, or is loaded afresh, before it is next saved; it runs once the
+    /// objects are gone. A save forgets it. It serves what the stored copy still holds and no live object does.
+    void OnCloseUnsaved(std::function<void()> action) { m_closeUnsavedActions.push_back(std::move(action)); }
 
     /// Null unless the host has given the segment one.
     YlmLoadingAgent* GetLoadingAgent() const { return m_loadingAgent.get(); }
@@ -87,6 +91,7 @@ private:
 
     void Enter(YlmIRef& record);
     void Leave(YlmIRef& record);
+    void RunCloseUnsavedActions();
 
     std::wstring m_name;
     HqxGUID m_guid{HqxGUID::kUnique};
@@ -102,6 +107,7 @@ private:
     bool m_isClosing = false;
     YlmMigrationQueues* m_migrationQueues = nullptr;
     std::unique_ptr<YlmLoadingAgent> m_loadingAgent;
+    std::vector<std::function<void()>> m_closeUnsavedActions;
 };
 
 /// One document: its segments and the host interfaces that serve it.

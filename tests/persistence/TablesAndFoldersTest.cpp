@@ -5,6 +5,9 @@
 #include <vexadil/attributes/StyleOverride.h>
 #include <vexadil/values/Real.h>
 
+#include <functional>
+#include <map>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -248,38 +251,67 @@ TEST_F(StoredStyles, CountsStayRightWhereverAnOverrideIsClonedOrLoaded) {
     EXPECT_EQ(loaded->GetReferenceCount(), 0u);
 }
 
+// A global style counts the references of each document as it will be loaded next: its stored copy while it is closed
+// unsaved, its live state once it is saved again.
 TEST_F(StoredStyles, AClosedDocumentKeepsCountsOnlyForWhatItsStoredCopyUses) {
-    YlmSegment& repository = *Ylm::SegmentOf(MvxGlobalStyleList::GetGlobalStyleList());
-    const YlmRef<MzxStyle> saved = Ylm::New<MzxStyle>(&repository, L"Saved");
-    const YlmRef<MzxStyle> later = Ylm::New<MzxStyle>(&repository, L"Later");
-    const auto counts = [&] { return std::vector{saved->GetReferenceCount(), later->GetReferenceCount()}; };
-    YlmSegment& document = *database.CreateSegment(L"Document");
-    // Under a known key a global style is taken as it is, not copied into the document.
-    const auto refer = [&document](const YlmRef<MzxStyle>& style) {
-        KZxStyleOverride* overrides = document.First<KZxStyleOverride>();
-        if (!overrides)
-            (overrides = Ylm::New<KZxStyleOverride>(&document, nullptr, nullptr))
-                ->SetValue(L"Line", L"", YlmRef<MzxStyle>());
-        overrides->SetValue(L"Line", L"", style);
+    // "saved" and "later" have the override refer to that style; "reload" loads what was saved last.
+    const struct {
+        const char* steps;
+        std::uint32_t saved, later;
+    } cases[] = {
+        {"saved close", 0, 0},
+        {"saved save later close", 1, 0},
+        {"saved save later close reload close", 1, 0},
+        {"saved save close reload delete", 0, 0},
+        {"saved save delete close", 1, 0},
+        {"saved save delete close reload", 1, 0},
+        {"saved save delete-owner close", 1, 0},
+        {"saved save later delete close", 1, 0},
+        {"saved save delete later close", 1, 0},
+        {"saved save close reload delete close reload", 1, 0},
+        {"saved save delete-owner reload", 1, 0}, // emptied, not closed
+        {"saved save delete save", 0, 0},
+        {"saved save delete save close", 0, 0},
+        {"saved save delete later save close reload", 0, 1},
+        {"saved save close reload delete save close", 0, 0},
+        {"saved save later save delete close", 0, 1},
     };
-
-    refer(saved);
-    document.Clear();
-    EXPECT_THAT(counts(), ElementsAre(0, 0)) << "never saved";
-
-    refer(saved);
-    const YlmBytes bytes = Ylm::SaveSegment(document);
-    refer(later);
-    document.Clear();
-    EXPECT_THAT(counts(), ElementsAre(1, 0)) << "the stored copy still uses the style it was saved with";
-    Ylm::LoadSegment(document, bytes);
-    EXPECT_EQ(document.First<KZxStyleOverride>()->GetStyleOverrides().at(0), saved);
-    document.Clear();
-    EXPECT_THAT(counts(), ElementsAre(1, 0)) << "loaded and closed unchanged";
-    Ylm::LoadSegment(document, bytes);
-    delete document.First<KZxStyleOverride>();
-    EXPECT_THAT(counts(), ElementsAre(0, 0));
-    repository.Clear();
+    YlmSegment& repository = *Ylm::SegmentOf(MvxGlobalStyleList::GetGlobalStyleList());
+    for (const auto& [steps, savedCount, laterCount] : cases) {
+        const YlmRef<MzxStyle> saved = Ylm::New<MzxStyle>(&repository, L"Saved");
+        const YlmRef<MzxStyle> later = Ylm::New<MzxStyle>(&repository, L"Later");
+        YlmSegment& document = *database.CreateSegment(L"Document");
+        // Under a known key a global style is taken as it is, not copied into the document.
+        const auto refer = [&document](const YlmRef<MzxStyle>& style) {
+            KZxStyleOverride* overrides = document.First<KZxStyleOverride>();
+            if (!overrides) {
+                KZxObject* owner = document.First<KZxCustomParamFolder>();
+                if (!owner)
+                    owner = Ylm::New<KZxCustomParamFolder>(&document, L"", L"", L"", true);
+                overrides = Ylm::New<KZxStyleOverride>(&document, owner, nullptr);
+                overrides->SetValue(L"Line", L"", YlmRef<MzxStyle>());
+            }
+            overrides->SetValue(L"Line", L"", style);
+        };
+        YlmBytes bytes;
+        const std::map<std::string, std::function<void()>> run = {
+            {"saved", [&] { refer(saved); }},
+            {"later", [&] { refer(later); }},
+            {"save", [&] { bytes = Ylm::SaveSegment(document); }},
+            {"delete", [&] { Ylm::Delete(document.First<KZxStyleOverride>()); }},
+            {"delete-owner", [&] { Ylm::Delete(document.First<KZxCustomParamFolder>()); }},
+            {"close", [&] { document.Clear(); }},
+            {"reload", [&] { Ylm::LoadSegment(document, bytes); }},
+        };
+        std::istringstream words(steps);
+        for (std::string step; words >> step;)
+            run.at(step)();
+        EXPECT_THAT(std::vector({saved->GetReferenceCount(), later->GetReferenceCount()}),
+                    ElementsAre(savedCount, laterCount))
+            << steps;
+        database.CloseSegment(&document);
+        repository.Clear();
+    }
 }
 
 TEST_F(StoredStyles, AShortStyleListIsPaddedAndALongOneRefused) {

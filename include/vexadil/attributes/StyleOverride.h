@@ -19,8 +19,8 @@ class VEXADIL_API KZxStyleOverride : public KZxAttribute {
     explicit KZxStyleOverride(const YlmStream* stream) : KZxAttribute(stream) {}
     KZxStyleOverride(const KZxStyleOverride&) = delete;
     KZxStyleOverride& operator=(const KZxStyleOverride&) = delete;
-    /// Gives back the counted references, and deletes no style. When its segment closes, the styles that the stored
-    /// copy refers to keep theirs, since loading that copy takes none.
+    /// Gives back the counted references, and deletes no style. The styles that the stored copy refers to keep theirs
+    /// when its segment closes before it is saved again, since loading that copy takes none.
     ~KZxStyleOverride() override;
 
     /// False, with `out` untouched, when the key has no plain value. A text without a number reads as 0.
@@ -80,7 +80,7 @@ private:
     void AppendStyle(const YlmRef<MzxStyle>& style);
     void ReplaceStyle(YlmRef<MzxStyle>& entry, const YlmRef<MzxStyle>& style);
     void RemoveStyleAt(std::size_t position);
-    void KeepStoredCounts(const YlmSegment& segment);
+    void KeepStoredCounts(YlmSegment& segment) const;
 
     std::vector<Value> m_values;
     std::vector<std::wstring> m_styleKeys;

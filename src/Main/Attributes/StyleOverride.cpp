@@ -45,23 +45,32 @@ KZxStyleOverride::KZxStyleOverride(YlmRef<KZxObject> owner, const YlmRef<KZxStyl
 }
 
 KZxStyleOverride::~KZxStyleOverride() {
-    const YlmSegment* segment = Ylm::SegmentOf(this);
-    if (segment && segment->IsClosing() && !segment->IsTransient())
+    if (YlmSegment* segment = Ylm::SegmentOf(this); segment && !segment->IsTransient())
         KeepStoredCounts(*segment);
     for (const YlmRef<MzxStyle>& style : m_styles)
         MvxStyleUtil::ReferenceCount(m_styles, style, nullptr);
 }
 
-// A segment that closes unloads its overrides rather than deleting them. The copy last saved or loaded will refer to
-// its styles again without taking a count, so each style that it finds again when it is loaded keeps one. A style in
-// this segment, or in a transient one, is stored with the override and comes back with its own count. What the
-// override took since then, and an override that was never stored, gives its counts back.
-void KZxStyleOverride::KeepStoredCounts(const YlmSegment& segment) {
+// The copy last saved or loaded will refer to its styles again without taking a count, so each style that it finds
+// again when it is loaded keeps one. A style in this segment, or in a transient one, is stored with the override and
+// comes back with its own count. What the override took since then, and an override that was never stored, gives its
+// counts back. A segment that closes unloads its overrides, which keep the stored counts at once; one deleted from an
+// open document leaves them to the segment, which takes them if it closes before it is saved again.
+void KZxStyleOverride::KeepStoredCounts(YlmSegment& segment) const {
+    MvxStyleList<MzxStyle> kept;
     for (const YlmRef<MzxStyle>& style : m_storedStyles) {
         const YlmSegment* home = Ylm::SegmentOf(style);
         if (home && home != &segment && !home->IsTransient())
-            MvxStyleUtil::ReferenceCount(m_styles, nullptr, style);
+            kept.push_back(style);
     }
+    const auto takeCounts = [](const MvxStyleList<MzxStyle>& owner, const MvxStyleList<MzxStyle>& styles) {
+        for (const YlmRef<MzxStyle>& style : styles)
+            MvxStyleUtil::ReferenceCount(owner, nullptr, style);
+    };
+    if (segment.IsClosing())
+        takeCounts(m_styles, kept);
+    else if (!kept.empty()) // By then the override's own list is gone, and the kept one stands for it.
+        segment.OnCloseUnsaved([kept, takeCounts] { takeCounts(kept, kept); });
 }
 
 void KZxStyleOverride::CopyFrom(const KZxStyleOverride& source) {
