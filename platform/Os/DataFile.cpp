@@ -1,11 +1,11 @@
 #include <Os/DataFile.h>
 
 #include <Hqx/String.h>
+#include <Os/File.h>
 
+#include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace Os {
 namespace {
@@ -46,13 +46,21 @@ std::optional<std::string> TakeQuotedText(std::string_view& line) {
     return std::nullopt;
 }
 
+/// Splits off the first line, without its line feed.
+std::string_view TakeLine(std::string_view& text) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    return line;
+}
+
 } // namespace
 
+// Not with the streams' line reading, which takes running out of memory for the end of the text.
 DataFileHandle ParseDataFile(const std::string& text) {
     auto file = std::make_shared<DataFile>();
-    std::istringstream lines(text);
-    for (std::string buffer; std::getline(lines, buffer);) {
-        std::string_view line = buffer;
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view line = TakeLine(rest);
         if (AtEndOfLine(line))
             continue;
         const std::optional<std::uint32_t> id = TakeId(line);
@@ -68,10 +76,8 @@ DataFileHandle ParseDataFile(const std::string& text) {
 }
 
 DataFileHandle LoadDataFile(const std::wstring& path) {
-    std::ifstream file(Hqx::MakeNarrowString(path), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text ? ParseDataFile(text.str()) : nullptr;
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+    return bytes ? ParseDataFile(std::string(bytes->begin(), bytes->end())) : nullptr;
 }
 
 } // namespace Os

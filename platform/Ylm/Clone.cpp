@@ -55,7 +55,13 @@ YlmVMeta* YlmCloneCommander::MakeEmptyClone(const YlmVMeta* source, YlmSegment* 
                             "objects of class " + Hqx::MakeNarrowString(meta.GetName()) + " cannot be cloned");
     }
     YlmVMeta* clone = meta.Construct(segment);
-    m_sources.add({clone, source}, false);
+    // A failed run deletes the clones that it lists, so one that could not be listed goes at once.
+    try {
+        m_sources.add({clone, source}, false);
+    } catch (...) {
+        Ylm::Delete(clone);
+        throw;
+    }
     Map(source, clone);
     if (const YlmAuxData* auxData = source->GetAuxData())
         clone->GetOrCreateAuxData() = *auxData;

@@ -45,8 +45,19 @@ void YlmObjectObserver::Add(const Interest& interest) {
         known->afterEvents |= interest.afterEvents;
         return;
     }
+    // Both lists take the subscription or neither does: an interest that the subject does not list could never be
+    // dropped again.
+    m_interests.reserve(m_interests.size() + 1);
+    auto& observersBySubject = ObserversBySubject();
+    const auto [entry, isNew] = observersBySubject.try_emplace(interest.subject.Address());
+    try {
+        entry->second.push_back(this);
+    } catch (...) {
+        if (isNew)
+            observersBySubject.erase(entry);
+        throw;
+    }
     m_interests.push_back(interest);
-    ObserversBySubject()[interest.subject.Address()].push_back(this);
     if (const YlmVMeta* object = interest.subject.Object())
         object->GetIRef()->isObserved = true;
 }

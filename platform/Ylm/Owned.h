@@ -2,6 +2,8 @@
 
 #include <Ylm/Ref.h>
 
+#include <type_traits>
+
 /// The part of `YlmOwned` that does not depend on the class.
 class YlmOwnedBase {
 public:
@@ -88,6 +90,48 @@ YlmOwned<T> MakeOwned(YlmSegment* segment, Arguments&&... arguments) {
 /// Whether a `YlmOwned` holds the target.
 inline bool IsOwned(const YlmRefBase& reference) {
     return reference.HasTarget() && reference.GetIRef()->isOwned;
+}
+
+namespace Detail {
+
+template <class Argument>
+constexpr bool kIsOwned = false;
+template <class T>
+constexpr bool kIsOwned<YlmOwned<T>> = true;
+
+template <class Argument>
+YlmRefBase ChildIn(const Argument& argument) {
+    if constexpr (kIsOwned<Argument>)
+        return argument.Ref();
+    else
+        return {};
+}
+
+template <class Argument>
+decltype(auto) HandedOver(Argument&& argument) {
+    if constexpr (kIsOwned<std::remove_cvref_t<Argument>>)
+        return argument.release();
+    else
+        return std::forward<Argument>(argument);
+}
+
+} // namespace Detail
+
+/// `MakeOwned` for a constructor that takes children over as raw pointers: each `YlmOwned` argument becomes its raw
+/// pointer. The children that the constructor had not taken over when the object failed to be made are deleted.
+template <class T, class... Arguments>
+YlmOwned<T> MakeOwnedAdopting(YlmSegment* segment, Arguments&&... arguments) {
+    const YlmRefBase children[] = {YlmRefBase(), Detail::ChildIn(arguments)...};
+    try {
+        return MakeOwned<T>(segment, Detail::HandedOver(std::forward<Arguments>(arguments))...);
+    } catch (...) {
+        // A child that a constructor had taken over went with the constructor's members.
+        for (const YlmRefBase& child : children) {
+            if (child.HasTarget() && !IsOwned(child))
+                Delete(child);
+        }
+        throw;
+    }
 }
 
 } // namespace Ylm

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <numeric>
 #include <span>
 #include <vector>
@@ -55,9 +56,10 @@ void GiveBack(YlmIRef* record) {
 YlmIRef* TakeRecord() {
     std::vector<YlmIRef*>& free = Pool().free;
     if (free.empty()) {
+        // Only an empty list moves, so an exact reservation costs no copying. It comes first, so that running out of
+        // memory for either leaves no block whose records could not be given back.
+        free.reserve((Pool().blocks.size() + 1) * kRecordsPerBlock);
         std::vector<YlmIRef>& block = Pool().blocks.emplace_back(kRecordsPerBlock);
-        // Only an empty list moves, so an exact reservation costs no copying.
-        free.reserve(Pool().blocks.size() * kRecordsPerBlock);
         for (auto record = block.rbegin(); record != block.rend(); ++record)
             free.push_back(&*record);
     }
@@ -113,6 +115,9 @@ struct Postponed {
     std::vector<YlmRefBase> deletions;
 };
 
+// Made as the library loads, since a deletion must not need memory for it.
+[[maybe_unused]] const Postponed& postponedAtLoad = Os::Immortal<Postponed>();
+
 } // namespace
 
 void YlmIRef::GatherFree(std::size_t count) {
@@ -156,8 +161,12 @@ bool Ylm::Delete(const YlmRefBase& reference) {
 
     std::vector<YlmRefBase>& postponed = Os::Immortal<Postponed>().deletions;
     if (deletionDepth == kMaxDeletionDepth) {
-        postponed.push_back(reference);
-        return true;
+        // Destructors call this, so it must not throw. Without room to postpone, the deletion goes deeper instead.
+        try {
+            postponed.push_back(reference);
+            return true;
+        } catch (const std::bad_alloc&) {
+        }
     }
     const HqxScopedValue depth(deletionDepth, deletionDepth + 1);
     delete object;

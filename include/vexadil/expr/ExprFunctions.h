@@ -8,8 +8,11 @@ class QixExternalModule;
 class VEXADIL_API KZxExprVarLenOp : public KZxExprTree {
     YLM_DECLARE_CLASS(KZxExprVarLenOp, KZxExprTree)
 
-    /// Takes over the operand.
-    void AppendOperand(KZxExprTree* operand) { m_operands.emplace_back(operand); }
+    /// Takes over the operand, also when it cannot be appended.
+    void AppendOperand(KZxExprTree* operand) {
+        YlmOwned<KZxExprTree> owned(operand);
+        m_operands.push_back(std::move(owned));
+    }
     Operands GetOperands() const override { return m_operands; }
 
     bool CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) override;

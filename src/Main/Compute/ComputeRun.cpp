@@ -66,15 +66,21 @@ public:
     KZxComputeRun(KZxFragment& fragment, KZxComputeContext& context, const YlmRef<KZxNode>& computeTo)
         : m_fragment(fragment), m_context(context), m_recompute(RecomputeAttributeOf(context)), m_computeTo(computeTo) {
         m_recompute.PushBackComputeInfo();
+        if (!fragment.m_diagnosisMap) {
+            try {
+                fragment.CreateDiagnosisMap();
+            } catch (...) {
+                m_recompute.PopBackComputeInfo();
+                throw;
+            }
+            m_ownDiagnosisMap = fragment.m_diagnosisMap;
+        }
+        // Nothing below fails: the destructor, which would undo it, does not run for a constructor that throws.
         if (!context.IsOccurrenceCompute())
             context.SetComputeIteration(0);
         if (m_isOutermost) {
             fragment.SetFlag(KZxFragment::kComputing);
             fragment.UnsetFlag(KZxFragment::kUpdatedAttributes);
-        }
-        if (!fragment.m_diagnosisMap) {
-            fragment.CreateDiagnosisMap();
-            m_ownDiagnosisMap = fragment.m_diagnosisMap;
         }
     }
 

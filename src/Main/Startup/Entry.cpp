@@ -26,6 +26,11 @@ struct ResourceLibrary {
 constinit ResourceLibrary generalTexts{L"VexadilRes", 19, {}};
 constinit ResourceLibrary unitTexts{L"VexadilUnitRes", 53, {}};
 
+void UnloadTexts() {
+    unitTexts.handle.reset();
+    generalTexts.handle.reset();
+}
+
 } // namespace
 
 const HqxGUID* GetLibraryGuid() {
@@ -35,12 +40,17 @@ const HqxGUID* GetLibraryGuid() {
 int DllMain(void*, std::uint32_t reason, void*) {
     if (reason == Os::kProcessAttach) {
         Os::OutputDebugStringW(L"Vexadil.DLL Initializing!\n");
-        return generalTexts.Load() && unitTexts.Load();
+        // No loader detaches a library whose attach threw, so it leaves nothing loaded.
+        try {
+            return generalTexts.Load() && unitTexts.Load();
+        } catch (...) {
+            UnloadTexts();
+            throw;
+        }
     }
     if (reason == Os::kProcessDetach) {
         Os::OutputDebugStringW(L"Vexadil.DLL Terminating!\n");
-        unitTexts.handle.reset();
-        generalTexts.handle.reset();
+        UnloadTexts();
     }
     return 1;
 }

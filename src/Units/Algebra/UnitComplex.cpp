@@ -112,9 +112,11 @@ Factors CopyOf(const Factors& source, YlmSegment* segment) {
     return copies;
 }
 
+/// Takes the unit over, also when it cannot be stored.
 void Adopt(Factors& factors, KZxUnitSimple* unit) {
-    if (unit)
-        factors.emplace_back(unit);
+    YlmOwned<KZxUnitSimple> owned(unit);
+    if (owned)
+        factors.push_back(std::move(owned));
 }
 
 // Simplification works on the units themselves, and on the terms below for a comparison that allocates nothing.

@@ -5,6 +5,8 @@
 #include <Main/Startup/ProcessWide.h>
 #include <Units/Catalogue/UnitKind.h>
 
+#include <memory>
+
 namespace {
 
 /// Hosts show the units of a category in this order.
@@ -31,12 +33,19 @@ KZxUnitCatalogue::KZxUnitCatalogue() {
 
 // The transient segment outlives the library, and must not be left with objects whose code is gone.
 KZxUnitCatalogue::~KZxUnitCatalogue() {
+    DestroyCategories();
+}
+
+void KZxUnitCatalogue::DestroyCategories() {
     for (const KZxUnitCategory* category : categories) {
         for (const KZxUnitSimple* unit : category->Units())
             delete unit;
         delete category->BaseUnit();
         delete category;
     }
+    categories.clear();
+    for (std::wstring& word : words)
+        std::wstring().swap(word);
 }
 
 const std::list<KZxUnitRegistery>& UnitRegistrarList() {
@@ -73,15 +82,27 @@ std::list<KZxUnitCategory*>* KZxUnitCategory::CategoryList() {
 }
 
 void KZxUnitCategory::BuildCategories() {
-    m_pUnitCategoryList = &KZxProcessWide<KZxUnitCatalogue>::Get().categories;
-    // Each family's generic class precedes its units.
-    for (const KZxUnitRegistery& registrar : UnitRegistrarList()) {
-        KZxUnitSimple* unit = registrar.Make(Ylm::TransientSegment());
-        if (registrar.Id() == registrar.Category())
-            m_pUnitCategoryList->push_back(new KZxUnitCategory(unit));
-        else
-            Find(registrar.Category())->m_units.push_back(unit);
-        registrar.InitStrings();
+    KZxUnitCatalogue& catalogue = KZxProcessWide<KZxUnitCatalogue>::Get();
+    m_pUnitCategoryList = &catalogue.categories;
+    try {
+        // Each family's generic class precedes its units.
+        for (const KZxUnitRegistery& registrar : UnitRegistrarList()) {
+            std::unique_ptr<KZxUnitSimple> unit(registrar.Make(Ylm::TransientSegment()));
+            if (registrar.Id() == registrar.Category()) {
+                std::unique_ptr<KZxUnitCategory> category(new KZxUnitCategory(unit.get()));
+                m_pUnitCategoryList->push_back(category.get());
+                category.release();
+            } else {
+                Find(registrar.Category())->m_units.push_back(unit.get());
+            }
+            unit.release();
+            registrar.InitStrings();
+        }
+    } catch (...) {
+        // Half the categories would serve every later request: the next one builds them again instead.
+        catalogue.DestroyCategories();
+        m_pUnitCategoryList = nullptr;
+        throw;
     }
 }
 

@@ -70,6 +70,8 @@ struct KZxUnitCatalogue {
     ~KZxUnitCatalogue();
 
     std::wstring& Word(std::uint32_t baseId) { return words[baseId - Words::kFirstUnit]; }
+    /// Leaves no category and no word, as before the first build.
+    void DestroyCategories();
 
     std::list<KZxUnitRegistery> registrars;
     std::list<KZxUnitCategory*> categories; ///< Owned, with their units.

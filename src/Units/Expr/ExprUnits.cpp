@@ -81,11 +81,11 @@ Status UnitOfCheckedCall(KZxFunctionUnits rule, KZxExprTree& argument, YlmSegmen
 } // namespace
 
 YlmOwned<KZxUnitComplex> MakeUnitless(YlmSegment* segment) {
-    return Ylm::MakeOwned<KZxUnitComplex>(segment, Ylm::New<KZxUnitConstant>(segment), true);
+    return Ylm::MakeOwnedAdopting<KZxUnitComplex>(segment, Ylm::MakeOwned<KZxUnitConstant>(segment), true);
 }
 
 YlmOwned<KZxUnitComplex> MakeRadians(YlmSegment* segment) {
-    return Ylm::MakeOwned<KZxUnitComplex>(segment, Ylm::New<KZxUnitRadian>(segment), true);
+    return Ylm::MakeOwnedAdopting<KZxUnitComplex>(segment, Ylm::MakeOwned<KZxUnitRadian>(segment), true);
 }
 
 bool HaveSameBaseType(const KZxUnitComplex& a, const KZxUnitComplex& b) {

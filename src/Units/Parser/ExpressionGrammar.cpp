@@ -18,7 +18,7 @@ using Tree = YlmOwned<KZxExprTree>;
 
 template <class Operator, class... Operands>
 Tree MakeOperator(YlmSegment* segment, Operands&... operands) {
-    return Ylm::MakeOwned<Operator>(segment, nullptr, operands.release()...);
+    return Ylm::MakeOwnedAdopting<Operator>(segment, nullptr, std::move(operands)...);
 }
 
 Tree MakeBinaryOperator(YlmSegment* segment, Token::TokenIdentifier sign, Tree& left, Tree& right) {

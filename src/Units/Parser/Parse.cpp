@@ -14,6 +14,7 @@
 #include <Hqx/ScopedValue.h>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 using Token = KZxExprToken;
@@ -128,6 +129,11 @@ int KZxUnitEquationParser::ParseExpression(const YlmRef<KZxFragment>& fragment, 
     tree = grammar.ParseAdditive(anchor->next, *expectedUnit).root.release();
     if (!tree || !grammar.IsComplete())
         return tokens.ReportBad(result, grammar.BadToken());
+    // A caller that is thrown at never sees the tree, which would then have no owner.
+    const HqxScopeExit dropOnThrow([&tree, exceptions = std::uncaught_exceptions()] {
+        if (std::uncaught_exceptions() > exceptions)
+            delete std::exchange(tree, nullptr);
+    });
     if (!ReconcileUnits(tree, expectedUnit, segment, context)) {
         delete std::exchange(tree, nullptr);
         return tokens.ReportWhole(result);

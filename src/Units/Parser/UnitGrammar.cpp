@@ -103,7 +103,7 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ResolveUnit(Token* token) {
     if (!simple)
         return nullptr;
 
-    Unit unit = Ylm::MakeOwned<KZxUnitComplex>(m_segment, simple, true);
+    Unit unit = Ylm::MakeOwnedAdopting<KZxUnitComplex>(m_segment, YlmOwned<KZxUnitSimple>(simple), true);
     const auto* composite = Ylm::Cast<KZxUnitSimpleComposite>(simple);
     Unit definition(composite ? composite->CompositeDefinition(m_segment) : nullptr);
     if (!definition)
