@@ -44,6 +44,7 @@ public:
             Put(storedClass.revision);
         }
         Put(entryCount);
+        m_output.resize(m_written);
         return std::move(m_output);
     }
 };
@@ -120,18 +121,16 @@ private:
         }
         if (entry.classNumber >= contents.classes.size())
             Fail("an object's class is not in the class table");
-        entry.data = m_input.data() + sizeof(std::uint32_t);
-        entry.fieldsSize = TakeRecord();
-        entry.auxDataSize = TakeRecord();
+        entry.data = TakeRecord(entry.fieldsSize);
+        TakeRecord(entry.auxDataSize);
     }
 
-    /// Returns the length of the record that it skips.
-    std::uint32_t TakeRecord() {
-        const auto size = Take<std::uint32_t>();
+    /// Skips a record and its length, and answers where the record begins.
+    const std::uint8_t* TakeRecord(std::uint32_t& size) {
+        size = Take<std::uint32_t>();
         if (size > m_input.size())
             Fail("an object's record runs past the end of the data");
-        m_input = m_input.subspan(size);
-        return size;
+        return std::exchange(m_input, m_input.subspan(size)).data();
     }
 
     std::string ReadToken() {
