@@ -100,15 +100,16 @@ private:
     }
 
     YlmRef<YlmVMeta> FindExternal(const Entry& entry) {
-        const auto [objects, isNew] = m_externals.try_emplace(entry.segment);
-        const YlmSegment* home = isNew ? YlmSegment::Find(entry.segment, Segment()->GetDatabase()) : nullptr;
+        const HqxGUID segment = entry.Segment();
+        const auto [objects, isNew] = m_externals.try_emplace(segment);
+        const YlmSegment* home = isNew ? YlmSegment::Find(segment, Segment()->GetDatabase()) : nullptr;
         if (home && home != Segment()) {
             for (const YlmRef<YlmVMeta>& object : home->Objects())
                 objects->second.emplace(object.GetIRef()->id, object);
         }
         if (const auto found = objects->second.find(entry.id); found != objects->second.end())
             return found->second;
-        return YlmRef<YlmVMeta>::UpCastFrom(YlmRefBase::MakeAbsent(YlmTargetState::kBogus, entry.segment, entry.id));
+        return YlmRef<YlmVMeta>::UpCastFrom(YlmRefBase::MakeAbsent(YlmTargetState::kBogus, segment, entry.id));
     }
 
     /// Skips an object that an earlier one's routine has deleted.
@@ -128,11 +129,11 @@ private:
 
     void LoadObject(YlmVMeta* object, const YlmMetaType& meta) {
         const Entry& entry = m_contents.entries[m_context.m_objectIndex - 1];
-        m_input = entry.auxData;
+        m_input = entry.AuxData();
         if (!m_input.empty())
             object->GetOrCreateAuxData().Load(*this);
         ExpectEndOfRecord();
-        m_input = entry.fields;
+        m_input = entry.Fields();
         meta._Load(object, *this);
         ExpectEndOfRecord();
     }

@@ -4,6 +4,7 @@
 #include <Ylm/Owned.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,17 @@ private:
                                                                                       : meta;
     }
 
+    /// The level at which a meta type's step starts, as `YlmMetaType` found it.
+    struct FirstLevel {
+        const YlmMetaType* asker = nullptr;
+        const YlmMetaType* level = nullptr;
+    };
+
     YlmMetaType* m_level = nullptr;
-    std::vector<YlmMetaType*> m_stored;    ///< By ordinal: the meta type at its stored revision.
+    std::vector<YlmMetaType*> m_stored; ///< By ordinal: the meta type at its stored revision.
+    /// By ordinal, for each reading step. Every level of every object asks, and the answer depends only on the class
+    /// and `m_stored`, which is filled before the first object is read.
+    mutable std::vector<std::array<FirstLevel, 3>> m_firstLevels;
     std::vector<std::uint8_t> m_isChecked; ///< By ordinal.
     std::vector<YlmRef<YlmVMeta>> m_addresses;
     std::vector<std::uint32_t> m_owners; ///< By index: the index of the owner, 0 for none.

@@ -116,9 +116,10 @@ YlmVMeta* YlmMetaType::New(const YlmVMeta* beside) const {
     return New(Ylm::SegmentOf(beside));
 }
 
+// The object's class is this one, so the test need not touch the object.
 void YlmMetaType::SeedPtrs(const YlmVMeta* object, YlmAddrMap& addresses, std::uint32_t flags) const {
-    if (const YlmIDed* identified = IsPersistent() ? Ylm::Cast<YlmIDed>(object) : nullptr)
-        identified->SeedPtrs(addresses, flags);
+    if (IsPersistent() && YlmMeta<YlmIDed>::Get()->IsMetaBaseOf(this))
+        static_cast<const YlmIDed*>(object)->SeedPtrs(addresses, flags);
 }
 
 const YlmClassRoutines::Reading& YlmMetaType::Reading() const {
@@ -132,7 +133,7 @@ void YlmMetaType::_Save(const YlmVMeta* object, YlmStream& stream) const {
     YlmMetaContext& context = stream.GetMetaContext();
     for (const YlmMetaType* level = this; level; level = context.AsStored(level->m_base)) {
         const HqxScopedValue inHand(context.m_level, const_cast<YlmMetaType*>(level));
-        if (stream.SaveLevelByOption(*level, object))
+        if (stream.m_hasLevelWriters && stream.SaveLevelByOption(*level, object))
             return;
         if (level->m_routines.save)
             return level->m_routines.save(const_cast<YlmVMeta*>(object), stream);
@@ -141,9 +142,21 @@ void YlmMetaType::_Save(const YlmVMeta* object, YlmStream& stream) const {
 
 template <auto Step, class Context>
 const YlmMetaType* YlmMetaType::FirstLevelWith(const Context& context) const {
+    // The three steps' routines differ in type.
+    using Reading = YlmClassRoutines::Reading;
+    constexpr std::size_t step = std::is_same_v<decltype(Step), decltype(&Reading::load)>      ? 0
+                                 : std::is_same_v<decltype(Step), decltype(&Reading::fixPtrs)> ? 1
+                                                                                               : 2;
+    auto& found = context.m_firstLevels;
+    if (m_ordinal < found.size() && found[m_ordinal][step].asker == this)
+        return found[m_ordinal][step].level;
+
     const YlmMetaType* level = this;
     while (level && !(level->Reading().*Step))
         level = context.AsStored(level->m_base);
+    if (m_ordinal >= found.size())
+        found.resize(m_ordinal + 1);
+    found[m_ordinal][step] = {this, level};
     return level;
 }
 

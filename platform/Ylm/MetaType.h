@@ -97,6 +97,7 @@ public:
     YlmVMeta* New(YlmSegment* segment) const;
     YlmVMeta* New(const YlmVMeta* beside) const;
 
+    /// The object must be of this class, which is all that is read to tell whether it is identified.
     void SeedPtrs(const YlmVMeta* object, YlmAddrMap& addresses, std::uint32_t flags) const;
 
     /// Each runs one step for this level of the object, and so for the levels below it.

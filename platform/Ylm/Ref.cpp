@@ -101,8 +101,10 @@ void GatherFreeRecords(std::size_t count) {
     std::vector<YlmIRef*>& free = Pool().free;
     const std::span<YlmIRef*> gathered(free.end() - static_cast<std::ptrdiff_t>(std::min(count, free.size())),
                                        free.end());
+    // Taken from the back, the lowest address first. A segment that was closed just before has often left them so.
+    if (std::ranges::is_sorted(gathered, std::ranges::greater()))
+        return;
     SortByAddress(gathered, Pool().scratch);
-    // Taken from the back, the lowest address first.
     std::ranges::reverse(gathered);
 }
 

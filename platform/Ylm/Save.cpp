@@ -1,93 +1,184 @@
 #include <Ylm/Persistence.h>
 
 #include <Hqx/ScopedValue.h>
-#include <Hqx/SequentialSet.h>
 #include <Ylm/Segment.h>
 #include <Ylm/StreamFormat.h>
 
+#include <unordered_map>
+
 using namespace Ylm::Format;
 
-/// Everything that a stream names, in index order. Index 0 is null, so an index is a position plus one.
-class YlmAddrMap : public HqxSequentialSet<YlmRefBase> {};
+/// Everything that a stream names, in index order, and where each one's row lies. Index 0 is null, so an index is a
+/// position plus one.
+///
+/// The segment's own objects are found through a table by id. Ids are dense and follow the order of creation, as the
+/// positions mostly do, so a save reads the table nearly in order, where a hash would scatter its reads over the whole
+/// model. Other targets, and objects whose id lies outside the table or is shared, are hashed.
+class YlmAddrMap {
+public:
+    /// The row of an entry that is still to be written. No row starts there, since the head comes first.
+    static constexpr std::size_t kUnwritten = 0;
+    /// Marks a row that lies among the external ones.
+    static constexpr std::size_t kExternalRow = std::size_t{1} << 63;
+
+    struct Slot {
+        YlmRefBase reference;
+        std::size_t row = kUnwritten; ///< Where the entry's row begins in the output, or among the external rows.
+    };
+    struct Added {
+        std::size_t position = 0;
+        bool isNew = false;
+    };
+
+    YlmAddrMap(const YlmSegment* segment, std::uint32_t lastId, std::size_t count) : m_segment(segment) {
+        m_slots.reserve(count);
+        // Beyond that many ids for each object, made and deleted since, a table would take more memory than a hash.
+        constexpr std::size_t kMaxIdsPerObject = 4;
+        constexpr std::size_t kSmallTable = 4096;
+        if (lastId <= kMaxIdsPerObject * count + kSmallTable)
+            m_byId.resize(std::size_t{lastId} + 1, kNone);
+    }
+
+    std::size_t size() const { return m_slots.size(); }
+    Slot& operator[](std::size_t position) { return m_slots[position]; }
+    const Slot& operator[](std::size_t position) const { return m_slots[position]; }
+
+    /// While the segment's objects are seeded, the record of the object in hand, so that entering it need not read the
+    /// object.
+    void SetRecordInHand(YlmIRef* record) { m_recordInHand = record; }
+    void Seed(const YlmVMeta* object) {
+        Add(m_recordInHand && m_recordInHand->object == object ? YlmRefBase::FromIRef(m_recordInHand)
+                                                               : YlmRefBase(object));
+    }
+
+    /// Finds or enters a reference that is not null.
+    Added Add(YlmRefBase reference) {
+        const YlmIRef& record = *reference.GetIRef();
+        if (record.segment == m_segment && record.id < m_byId.size()) {
+            std::uint32_t& index = m_byId[record.id];
+            if (index == kNone) {
+                index = Append(std::move(reference));
+                return {index - 1, true};
+            }
+            if (m_slots[index - 1].reference.GetIRef() == &record)
+                return {index - 1, false};
+        }
+        const auto [found, isNew] = m_others.try_emplace(reference, kNone);
+        if (isNew)
+            found->second = Append(std::move(reference));
+        return {found->second - 1, isNew};
+    }
+
+private:
+    static constexpr std::uint32_t kNone = 0;
+
+    /// Answers the new entry's index.
+    std::uint32_t Append(YlmRefBase reference) {
+        m_slots.push_back({std::move(reference)});
+        return static_cast<std::uint32_t>(m_slots.size());
+    }
+
+    const YlmSegment* m_segment = nullptr;
+    YlmIRef* m_recordInHand = nullptr;
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_byId;                      ///< The index of each id of the segment, or `kNone`.
+    std::unordered_map<YlmRefBase, std::uint32_t> m_others; ///< Their indexes.
+};
 
 void YlmIDed::SeedPtrs(YlmAddrMap& addresses, std::uint32_t) const {
-    addresses.push_back(this, true);
+    addresses.Seed(this);
 }
 
 class YlmSaver : YlmStream {
 public:
-    YlmSaver(YlmSegment& segment, const YlmSaveOptions& options) : YlmStream(&segment), m_options(options) {
-        m_contents.auxDataVersion = options.auxDataVersion;
-        m_contents.segment = segment.GetGuid();
-        m_contents.lastId = segment.m_lastId;
+    YlmSaver(YlmSegment& segment, const YlmSaveOptions& options)
+        : YlmStream(&segment), m_options(options), m_addresses(&segment, segment.m_lastId, segment.LiveObjectCount()) {
+        m_hasLevelWriters = !options.writers.empty();
+        m_head.auxDataVersion = options.auxDataVersion;
+        m_head.segment = segment.GetGuid();
+        m_head.lastId = segment.m_lastId;
     }
 
     YlmBytes Run() {
         const HqxScopedValue version(auxVersionInHand, m_options.auxDataVersion);
         SeedAddresses();
         // Writing an object may add others.
-        for (std::size_t i = 0; i < m_records.size(); ++i)
-            WriteRecord(i);
+        for (std::size_t i = 0; i < m_queue.size(); ++i)
+            WriteRow(m_queue[i]);
         CheckOwnership();
-        const std::span output(m_output);
-        for (const Record& record : m_records) {
-            Entry& entry = m_contents.entries[record.position];
-            entry.fields = output.subspan(record.start, record.auxStart - record.start);
-            entry.auxData = output.subspan(record.auxStart, record.end - record.auxStart);
-        }
-        YlmBytes bytes = Assemble(m_contents);
+        YlmBytes bytes = m_queue.size() == m_addresses.size() && m_isQueueInIndexOrder ? PutHeadBeforeRows()
+                                                                                       : AssembleInIndexOrder();
+        Ylm::SealStream(bytes);
         // The stored copy is now what lives in the segment.
         Segment()->m_closeUnsavedActions.clear();
         return bytes;
     }
 
 private:
-    /// An object to be written, and then where it lies in the output.
-    struct Record {
-        std::size_t position = 0;
-        std::size_t start = 0;
-        std::size_t auxStart = 0;
-        std::size_t end = 0;
-    };
-
     void SeedAddresses() {
         const std::size_t count = Segment()->LiveObjectCount();
-        m_addresses.reserve(count);
-        m_records.reserve(count);
-        // Enough for most documents, so that the records are seldom moved as they grow.
-        constexpr std::size_t kBytesPerObject = 64;
-        m_output.resize(kBytesPerObject * count);
-        for (const YlmIRef* record = Segment()->m_first; record; record = record->next)
-            record->object->GetMeta()->SeedPtrs(record->object, m_addresses, 0);
-        m_addresses.rehash();
-        m_contents.entries.resize(m_addresses.size());
+        m_queue.reserve(count);
+        // The class is read from the record, so that seeding need not touch the objects.
+        for (YlmIRef* record = Segment()->m_first; record; record = record->next) {
+            const YlmMetaType* meta = record->meta ? record->meta : record->object->GetMeta();
+            const std::size_t seeded = m_addresses.size();
+            m_addresses.SetRecordInHand(record);
+            meta->SeedPtrs(record->object, m_addresses, 0);
+            if (m_addresses.size() != seeded)
+                ExpectClassesOf(meta);
+        }
+        m_addresses.SetRecordInHand(nullptr);
         for (std::size_t position = 0; position < m_addresses.size(); ++position)
-            m_records.push_back({position});
+            Enqueue(position);
+        // Enough for most documents, so that the rows are seldom moved as they grow.
+        constexpr std::size_t kBytesPerObject = 64;
+        m_rowsStart = HeadSize(m_expectedClassCount);
+        m_output.resize(m_rowsStart + kBytesPerObject * count);
+        m_written = m_rowsStart;
+    }
+
+    /// Counts the classes that writing the object will enter into the class table, so that the rows can start where
+    /// the head will end.
+    void ExpectClassesOf(const YlmMetaType* meta) {
+        for (; meta && meta->IsPersistent(); meta = meta->GetBase()) {
+            if (meta->Ordinal() >= m_isClassExpected.size())
+                m_isClassExpected.resize(meta->Ordinal() + 1, 0);
+            if (std::exchange(m_isClassExpected[meta->Ordinal()], 1) != 0)
+                return;
+            ++m_expectedClassCount;
+        }
+    }
+
+    void Enqueue(std::size_t position) {
+        m_isQueueInIndexOrder = m_isQueueInIndexOrder && position == m_queue.size();
+        m_queue.push_back(position);
     }
 
     std::uint32_t IndexOf(const YlmRefBase& reference, bool isOwned) override {
         const YlmVMeta* object = reference.GetTarget();
         if (reference.IsNull() || reference.IsTargetDeleted() || (object && !ClassOf(reference).IsPersistent()))
             return 0;
-        const std::size_t position = m_addresses.add(reference, false);
+        const auto [position, isNew] = m_addresses.Add(reference);
         const YlmSegment* home = Ylm::SegmentOf(reference);
-        if (position == m_contents.entries.size())
-            m_contents.entries.push_back(
-                {kExternal, reference.GetIRef()->id, home ? home->GetGuid() : reference.AbsentGuid(), {}, {}});
-
         if (isOwned && object)
             NoteOwnerOf(position);
         const bool travelsWithUs = object && (isOwned || !home || home == Segment() || home->IsTransient());
-        if (Entry& entry = m_contents.entries[position]; travelsWithUs && entry.IsExternal()) {
-            entry = Entry();
-            m_records.push_back({position});
+        std::size_t& row = m_addresses[position].row;
+        if (travelsWithUs && (isNew || (row & YlmAddrMap::kExternalRow))) {
+            row = YlmAddrMap::kUnwritten;
+            Enqueue(position);
+        } else if (isNew) {
+            row = YlmAddrMap::kExternalRow | m_externalRows.size();
+            m_externalRows.resize(m_externalRows.size() + kExternalRowSize);
+            PutExternalRow(m_externalRows.data() + (row & ~YlmAddrMap::kExternalRow), reference.GetIRef()->id,
+                           home ? home->GetGuid() : reference.AbsentGuid());
         }
         return static_cast<std::uint32_t>(position + 1);
     }
 
     void NoteOwnerOf(std::size_t position) {
         if (m_owners.size() <= position)
-            m_owners.resize(position + 1, kNoOwner);
+            m_owners.resize(std::clamp(2 * m_owners.size(), position + 1, m_addresses.size()), kNoOwner);
         m_owners[position] = m_positionInHand;
     }
 
@@ -127,26 +218,77 @@ private:
         return record.meta ? *record.meta : *record.object->GetMeta();
     }
 
-    void WriteRecord(std::size_t number) {
-        Record record = m_records[number];
-        m_positionInHand = record.position;
-        const YlmRefBase reference = m_addresses[record.position];
-        YlmVMeta* object = reference.GetTarget();
+    void WriteRow(std::size_t position) {
+        m_positionInHand = position;
+        YlmVMeta* object = m_addresses[position].reference.GetTarget();
         if (!object)
             HqxException::Throw(HqxError(kYlmMisuse, "Ylm/Save", 1), "an object was deleted while it was being saved");
         const HqxScopedValue inHand(objectInHand, object);
 
-        record.start = m_written;
+        // The class number, the id and the lengths are filled in once the fields are written.
+        const std::size_t start = m_written;
+        const std::size_t fieldsLength = start + kRowStart;
+        Extend(kRowStart + kLengthSize);
         object->GetMeta()->_Save(object, *this);
-        record.auxStart = m_written;
+        const std::size_t auxDataLength = m_written;
+        Extend(kLengthSize);
         if (const YlmAuxData* auxData = object->GetAuxData())
             auxData->Save(*this);
-        record.end = m_written;
-        m_records[number] = record;
 
-        Entry& entry = m_contents.entries[record.position];
-        entry.classNumber = StoredClassOf(reference);
-        entry.id = Ylm::SegmentOf(object) == Segment() ? object->GetIRef()->id : ++m_contents.lastId;
+        PutAt(start, StoredClassOf(m_addresses[position].reference));
+        PutAt(start + sizeof(std::uint32_t),
+              Ylm::SegmentOf(object) == Segment() ? object->GetIRef()->id : ++m_head.lastId);
+        PutAt(fieldsLength, auxDataLength - fieldsLength - kLengthSize);
+        PutAt(auxDataLength, m_written - auxDataLength - kLengthSize);
+        m_addresses[position].row = start;
+    }
+
+    static constexpr std::size_t kLengthSize = sizeof(std::uint32_t);
+
+    void PutAt(std::size_t at, std::size_t value) {
+        const auto number = static_cast<std::uint32_t>(value);
+        std::memcpy(m_output.data() + at, &number, sizeof number);
+    }
+
+    /// The rows lie in index order after the room left for the head, which is moved when the head does not fit.
+    YlmBytes PutHeadBeforeRows() {
+        const YlmBytes head = AssembleHead(m_head, static_cast<std::uint32_t>(m_addresses.size()));
+        const std::size_t rowsSize = m_written - m_rowsStart;
+        if (head.size() != m_rowsStart) {
+            if (m_output.size() < head.size() + rowsSize)
+                m_output.resize(head.size() + rowsSize);
+            std::memmove(m_output.data() + head.size(), m_output.data() + m_rowsStart, rowsSize);
+        }
+        std::ranges::copy(head, m_output.begin());
+        m_output.resize(head.size() + rowsSize);
+        return std::move(m_output);
+    }
+
+    YlmBytes AssembleInIndexOrder() const {
+        std::vector<std::span<const std::uint8_t>> rows;
+        rows.reserve(m_addresses.size());
+        std::size_t size = 0;
+        for (std::size_t position = 0; position < m_addresses.size(); ++position) {
+            rows.push_back(RowAt(m_addresses[position].row));
+            size += rows.back().size();
+        }
+        YlmBytes bytes = AssembleHead(m_head, static_cast<std::uint32_t>(m_addresses.size()));
+        bytes.reserve(bytes.size() + size);
+        for (const std::span<const std::uint8_t> row : rows)
+            bytes.insert(bytes.end(), row.begin(), row.end());
+        return bytes;
+    }
+
+    std::span<const std::uint8_t> RowAt(std::size_t row) const {
+        if (row & YlmAddrMap::kExternalRow)
+            return std::span(m_externalRows).subspan(row & ~YlmAddrMap::kExternalRow, kExternalRowSize);
+        const auto lengthAt = [this](std::size_t at) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, m_output.data() + at, sizeof length);
+            return std::size_t{length} + sizeof length;
+        };
+        const std::size_t fields = lengthAt(row + kRowStart);
+        return std::span(m_output).subspan(row, kRowStart + fields + lengthAt(row + kRowStart + fields));
     }
 
     bool SaveLevelByOption(const YlmMetaType& level, const YlmVMeta* object) override {
@@ -181,17 +323,22 @@ private:
     }
 
     std::uint32_t AddClass(const StoredClass& storedClass) {
-        m_contents.classes.push_back(storedClass);
-        return static_cast<std::uint32_t>(m_contents.classes.size() - 1);
+        m_head.classes.push_back(storedClass);
+        return static_cast<std::uint32_t>(m_head.classes.size() - 1);
     }
 
     const YlmSaveOptions& m_options;
-    Contents m_contents;
+    Head m_head;
     YlmAddrMap m_addresses;
-    std::vector<Record> m_records;
+    std::vector<std::size_t> m_queue; ///< The positions to be written, in the order in which they came.
+    bool m_isQueueInIndexOrder = true;
+    std::size_t m_rowsStart = 0;
+    YlmBytes m_externalRows;
+    std::vector<std::uint8_t> m_isClassExpected; ///< By ordinal.
+    std::size_t m_expectedClassCount = 0;
     std::vector<std::uint32_t> m_classNumbers; ///< By ordinal.
     static constexpr std::size_t kNoOwner = SIZE_MAX;
-    std::vector<std::size_t> m_owners; ///< By position, as far as the last owned object.
+    std::vector<std::size_t> m_owners; ///< By position, at least as far as the last owned object.
     std::size_t m_positionInHand = 0;
 };
 

@@ -44,15 +44,25 @@ YlmVMeta* YlmMetaContext::Claim(const YlmRefBase& holder) {
     return m_addresses[index].GetTarget();
 }
 
+void YlmStream::Grow(std::size_t size) {
+    m_output.resize(std::max(2 * m_output.size() + 1024, m_written + size));
+}
+
 void YlmStream::Write(const std::wstring& text) {
-    Put(YlmTokenKind::kText);
-    Put(static_cast<std::uint32_t>(text.size() + std::ranges::count_if(text, NeedsPair)));
+    const auto units = static_cast<std::uint32_t>(text.size() + std::ranges::count_if(text, NeedsPair));
+    std::uint8_t* at = Extend(1 + sizeof units + units * sizeof(char16_t));
+    const auto put = [&at](auto value) {
+        std::memcpy(at, &value, sizeof value);
+        at += sizeof value;
+    };
+    put(YlmTokenKind::kText);
+    put(units);
     for (const char32_t c : text) {
         if (NeedsPair(c)) {
-            Put(static_cast<char16_t>(kFirstHighSurrogate + ((c - kFirstPaired) >> 10)));
-            Put(static_cast<char16_t>(kFirstLowSurrogate + (c & 0x3FF)));
+            put(static_cast<char16_t>(kFirstHighSurrogate + ((c - kFirstPaired) >> 10)));
+            put(static_cast<char16_t>(kFirstLowSurrogate + (c & 0x3FF)));
         } else {
-            Put(c > kLastCharacter ? static_cast<char16_t>(Hqx::kReplacementCharacter) : static_cast<char16_t>(c));
+            put(c > kLastCharacter ? static_cast<char16_t>(Hqx::kReplacementCharacter) : static_cast<char16_t>(c));
         }
     }
 }
@@ -60,15 +70,20 @@ void YlmStream::Write(const std::wstring& text) {
 void YlmStream::Read(std::wstring& text) {
     Expect(YlmTokenKind::kText);
     const std::uint32_t units = CheckCount(Take<std::uint32_t>());
-    text.clear();
-    text.reserve(units);
+    // The count has been checked against what is left, so the units are there.
+    const std::uint8_t* unitsAt = m_input.data();
+    m_input = m_input.subspan(units * sizeof(char16_t));
+    text.resize(units);
+    std::size_t length = 0;
     for (std::uint32_t i = 0; i < units; ++i) {
-        const char32_t unit = Take<char16_t>();
-        if (IsSurrogate(unit, kFirstLowSurrogate) && !text.empty() && IsSurrogate(text.back(), kFirstHighSurrogate))
-            text.back() = static_cast<wchar_t>(kFirstPaired + ((text.back() & 0x3FF) << 10 | (unit & 0x3FF)));
+        char16_t unit = 0;
+        std::memcpy(&unit, unitsAt + i * sizeof unit, sizeof unit);
+        if (IsSurrogate(unit, kFirstLowSurrogate) && length != 0 && IsSurrogate(text[length - 1], kFirstHighSurrogate))
+            text[length - 1] = static_cast<wchar_t>(kFirstPaired + ((text[length - 1] & 0x3FF) << 10 | (unit & 0x3FF)));
         else
-            text += static_cast<wchar_t>(unit);
+            text[length++] = static_cast<wchar_t>(unit);
     }
+    text.resize(length);
 }
 
 void YlmStream::Write(const std::string& text) {
@@ -121,8 +136,7 @@ std::uint32_t YlmStream::CheckCount(std::int64_t count) const {
 }
 
 std::uint32_t YlmStream::ReadIndex() {
-    Expect(YlmTokenKind::kIndex);
-    const auto index = Take<std::uint32_t>();
+    const auto index = TakeValue<std::uint32_t>(YlmTokenKind::kIndex);
     if (index != 0 && index >= m_context.GetAddrVector().size())
         Fail("the object index " + std::to_string(index) + " is out of range");
     return index;

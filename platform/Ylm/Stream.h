@@ -41,8 +41,7 @@ public:
 
     template <YlmStoredNumber Number>
     void Write(Number number) {
-        Put(KindOf<Number>());
-        Put(number);
+        PutValue(KindOf<Number>(), number);
     }
     void Write(std::same_as<bool> auto flag) { Write(static_cast<std::uint8_t>(flag)); }
     void Write(const std::wstring& text);
@@ -57,8 +56,7 @@ public:
 
     template <YlmStoredNumber Number>
     void Read(Number& number) {
-        Expect(KindOf<Number>());
-        number = Take<Number>();
+        number = TakeValue<Number>(KindOf<Number>());
     }
     void Read(bool& flag) { flag = Read<std::uint8_t>() != 0; }
     void Read(std::wstring& text);
@@ -90,14 +88,19 @@ protected:
     explicit YlmStream(YlmSegment* segment) : m_segment(segment) {}
     virtual ~YlmStream() = default;
 
+    /// The next `size` bytes of the output, which the caller fills.
+    std::uint8_t* Extend(std::size_t size) {
+        static_assert(std::endian::native == std::endian::little, "streams are little-endian");
+        if (m_output.size() - m_written < size)
+            Grow(size);
+        std::uint8_t* at = m_output.data() + m_written;
+        m_written += size;
+        return at;
+    }
     /// Raw values, without a token kind.
     template <class T>
     void Put(T value) {
-        static_assert(std::endian::native == std::endian::little, "streams are little-endian");
-        if (m_output.size() - m_written < sizeof value)
-            m_output.resize(2 * m_output.size() + 1024);
-        std::memcpy(m_output.data() + m_written, &value, sizeof value);
-        m_written += sizeof value;
+        std::memcpy(Extend(sizeof value), &value, sizeof value);
     }
     template <class T>
     T Take() {
@@ -112,10 +115,26 @@ protected:
         if (Take<YlmTokenKind>() != kind)
             Fail("a field has the wrong type");
     }
-    void WriteIndex(std::uint32_t index) {
-        Put(YlmTokenKind::kIndex);
-        Put(index);
+    /// A value with its token kind.
+    template <class T>
+    void PutValue(YlmTokenKind kind, T value) {
+        std::uint8_t* at = Extend(1 + sizeof value);
+        *at = static_cast<std::uint8_t>(kind);
+        std::memcpy(at + 1, &value, sizeof value);
     }
+    /// `Expect` and then `Take`, with one test of the length where all is well.
+    template <class T>
+    T TakeValue(YlmTokenKind kind) {
+        T value{};
+        if (m_input.size() > sizeof value && YlmTokenKind{m_input.front()} == kind) {
+            std::memcpy(&value, m_input.data() + 1, sizeof value);
+            m_input = m_input.subspan(1 + sizeof value);
+            return value;
+        }
+        Expect(kind);
+        return Take<T>();
+    }
+    void WriteIndex(std::uint32_t index) { PutValue(YlmTokenKind::kIndex, index); }
     std::uint32_t ReadIndex();
 
     /// What only the writing or only the reading stream can do. The defaults throw.
@@ -123,6 +142,9 @@ protected:
     virtual void ResolveLater(YlmTemplateRef& reference, std::uint32_t index, const HqxGUID& guid);
 
     YlmMetaContext m_context;
+    /// Whether `SaveLevelByOption` may answer true. Without such options the call is spared for each level of each
+    /// object.
+    bool m_hasLevelWriters = false;
     YlmBytes m_output; ///< Longer than what has been written.
     std::size_t m_written = 0;
     std::span<const std::uint8_t> m_input; ///< What is left to read.
@@ -132,6 +154,8 @@ private:
 
     /// True when a save option has written the level in place of its routine.
     virtual bool SaveLevelByOption(const YlmMetaType& /*level*/, const YlmVMeta* /*object*/) { return false; }
+
+    void Grow(std::size_t size);
 
     template <class Number>
     static constexpr YlmTokenKind KindOf() {

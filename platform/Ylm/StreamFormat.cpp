@@ -28,50 +28,39 @@ std::uint64_t Checksum(Span bytes) {
     return sum;
 }
 
-class Assembler : YlmStream {
+class HeadWriter : YlmStream {
 public:
-    Assembler() : YlmStream(nullptr) {}
+    HeadWriter() : YlmStream(nullptr) {}
 
-    YlmBytes Run(const Contents& contents) {
-        m_output.resize(SizeBound(contents));
+    YlmBytes Run(const Head& head, std::uint32_t entryCount) {
+        m_output.resize(HeadSize(head.classes.size()));
         m_written = kSealSize;
-        Put(contents.auxDataVersion);
-        Write(contents.segment);
-        Put(contents.lastId);
-        Put(static_cast<std::uint32_t>(contents.classes.size()));
-        for (const StoredClass& storedClass : contents.classes) {
+        Put(head.auxDataVersion);
+        Write(head.segment);
+        Put(head.lastId);
+        Put(static_cast<std::uint32_t>(head.classes.size()));
+        for (const StoredClass& storedClass : head.classes) {
             Write(storedClass.guid);
             Put(storedClass.revision);
         }
-        Put(static_cast<std::uint32_t>(contents.entries.size()));
-        for (const Entry& entry : contents.entries)
-            PutEntry(entry);
+        Put(entryCount);
         m_output.resize(m_written);
-        SealStream(m_output);
         return std::move(m_output);
     }
-
-private:
-    static std::size_t SizeBound(const Contents& contents) {
-        constexpr std::size_t kRowBound = 32;
-        std::size_t size = kSealSize + kRowBound * (1 + contents.classes.size() + contents.entries.size());
-        for (const Entry& entry : contents.entries)
-            size += entry.fields.size() + entry.auxData.size();
-        return size;
-    }
-
-    void PutEntry(const Entry& entry) {
-        Put(entry.classNumber);
-        Put(entry.id);
-        if (entry.IsExternal())
-            return Write(entry.segment);
-        for (const Span record : {entry.fields, entry.auxData}) {
-            Put(static_cast<std::uint32_t>(record.size()));
-            std::copy(record.begin(), record.end(), m_output.data() + m_written);
-            m_written += record.size();
-        }
-    }
 };
+
+template <class T>
+std::uint8_t* PutRaw(std::uint8_t* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+    return at + sizeof value;
+}
+
+template <class T>
+T TakeRaw(const std::uint8_t* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
 
 class Reader : YlmStream {
 public:
@@ -125,19 +114,23 @@ private:
     void ReadEntry(Entry& entry, const Contents& contents) {
         entry.classNumber = Take<std::uint32_t>();
         entry.id = Take<std::uint32_t>();
-        if (entry.IsExternal())
-            return Read(entry.segment);
+        if (entry.IsExternal()) {
+            Read<HqxGUID>();
+            entry.data = m_input.data() - 2 * sizeof(std::uint64_t);
+            return;
+        }
         if (entry.classNumber >= contents.classes.size())
             Fail("an object's class is not in the class table");
-        entry.fields = TakeRecord();
-        entry.auxData = TakeRecord();
+        entry.data = TakeRecord(entry.fieldsSize);
+        TakeRecord(entry.auxDataSize);
     }
 
-    Span TakeRecord() {
-        const auto size = Take<std::uint32_t>();
+    /// Skips a record and its length, and answers where the record begins.
+    const std::uint8_t* TakeRecord(std::uint32_t& size) {
+        size = Take<std::uint32_t>();
         if (size > m_input.size())
             Fail("an object's record runs past the end of the data");
-        return std::exchange(m_input, m_input.subspan(size)).first(size);
+        return std::exchange(m_input, m_input.subspan(size)).data();
     }
 
     std::string ReadToken() {
@@ -167,8 +160,23 @@ private:
 
 } // namespace
 
-YlmBytes Assemble(const Contents& contents) {
-    return Assembler().Run(contents);
+std::size_t HeadSize(std::size_t classCount) {
+    constexpr std::size_t kGuidValue = 1 + 2 * sizeof(std::uint64_t);
+    constexpr std::size_t kFixed = kSealSize + sizeof(std::uint16_t) + kGuidValue + 3 * sizeof(std::uint32_t);
+    return kFixed + classCount * (kGuidValue + sizeof(std::uint16_t));
+}
+
+YlmBytes AssembleHead(const Head& head, std::uint32_t entryCount) {
+    return HeadWriter().Run(head, entryCount);
+}
+
+void PutExternalRow(std::uint8_t* row, std::uint32_t id, const HqxGUID& segment) {
+    row = PutRaw(PutRaw(row, kExternal), id);
+    PutRaw(PutRaw(PutRaw(row, YlmTokenKind::kGuid), segment.High()), segment.Low());
+}
+
+HqxGUID Entry::Segment() const {
+    return HqxGUID::FromHalves(TakeRaw<std::uint64_t>(data), TakeRaw<std::uint64_t>(data + sizeof(std::uint64_t)));
 }
 
 Contents TakeApart(Span bytes) {
@@ -185,7 +193,7 @@ std::vector<YlmDecodedObject> Ylm::DecodeStream(std::span<const std::uint8_t> by
         ++index;
         if (!entry.IsExternal())
             objects.push_back(
-                {index, contents.classes[entry.classNumber].guid, Format::Reader(entry.fields).ReadTokens()});
+                {index, contents.classes[entry.classNumber].guid, Format::Reader(entry.Fields()).ReadTokens()});
     }
     return objects;
 }

@@ -11,9 +11,16 @@ constexpr const char* kSource = "YlmMeta\\metaObject";
 
 /// The loaded objects whose attribute chains are not empty, in index order.
 std::vector<const KZxObject*> AttributeHolders(const YlmMetaContext& context) {
+    // The records lie in index order and are read at a steady pace, but the objects are read only where the class
+    // test passes, which it does by turns that mispredict and discard the reads begun for later objects. So those
+    // are asked for well ahead.
+    constexpr std::size_t kFetchAhead = 16;
+    const std::vector<YlmRef<YlmVMeta>>& loadedObjects = context.GetAddrVector();
     std::vector<const KZxObject*> holders;
-    for (const YlmRef<YlmVMeta>& loaded : context.GetAddrVector()) {
-        const auto* object = LoadedAs<KZxObject>(loaded);
+    for (std::size_t index = 0; index < loadedObjects.size(); ++index) {
+        if (index + kFetchAhead < loadedObjects.size())
+            __builtin_prefetch(loadedObjects[index + kFetchAhead].GetTarget());
+        const auto* object = LoadedAs<KZxObject>(loadedObjects[index]);
         if (object && object->GetAttributeChain().IsNotNull())
             holders.push_back(object);
     }

@@ -196,6 +196,19 @@ TEST_F(Persistence, LoadsEqualObjectsThatSaveToTheSameBytes) {
     EXPECT_EQ(Ylm::SaveSegment(*segment), bytes);
 }
 
+TEST_F(Persistence, PlacesObjectsWhoseIdsAreSharedOrFarApart) {
+    // A damaged document may give two objects one id; a long edit leaves the ids of the survivors far apart.
+    box->GetIRef()->id = link->GetIRef()->id;
+    for (const int deleted : {0, 20000}) {
+        for (int i = 0; i < deleted; ++i)
+            delete Make<Link>().GetTarget();
+        const YlmBytes bytes = Reload();
+        EXPECT_EQ(segment->LiveObjectCount(), 3u);
+        ExpectFilled(*segment->First<Box>(), segment->First<Link>());
+        EXPECT_EQ(Ylm::SaveSegment(*segment), bytes);
+    }
+}
+
 TEST_F(Persistence, MigratesAnOlderMiddleLevelAndLoadsAnAliasAsItsClass) {
     const Doubler doubler;
     YlmSaveOptions old;
