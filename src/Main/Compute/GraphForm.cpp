@@ -1,0 +1,100 @@
+#include <Main/Compute/GraphForm.h>
+#include <vexadil/graph/Fragment.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+/// Wider spans cost more to clear than the hashing that they save.
+constexpr std::size_t kSpanPerEntry = 4;
+constexpr std::size_t kSpanSlack = 1024;
+
+} // namespace
+
+bool KZxSerialIndex::Cover(std::uint64_t lowest, std::uint64_t highest, std::size_t count) {
+    m_numbers.clear();
+    if (lowest == 0 || highest < lowest || highest - lowest >= kSpanPerEntry * count + kSpanSlack ||
+        count >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    m_lowest = lowest;
+    m_numbers.assign(highest - lowest + 1, kAbsent);
+    return true;
+}
+
+const KZxGraphForm* KZxGraphForm::Of(const KZxDependencyMap& successors) {
+    if (m_map != &successors || m_version != successors.Version()) {
+        m_map = &successors;
+        m_version = successors.Version();
+        m_isUsable = Make(successors);
+    }
+    return m_isUsable ? this : nullptr;
+}
+
+bool KZxGraphForm::IsWorthMaking(const KZxDependencyMap& successors) {
+    if (IfCurrent(successors))
+        return true;
+    const bool isSecond = m_askedMap == &successors && m_askedVersion == successors.Version();
+    m_askedMap = &successors;
+    m_askedVersion = successors.Version();
+    return isSecond;
+}
+
+bool KZxGraphForm::Make(const KZxDependencyMap& successors) {
+    m_nodes.clear();
+    m_ranges.clear();
+    m_successors.clear();
+    const KZxDependencyMap::KeyTable& keys = successors.GetMap();
+    const std::vector<KZxDependencyMap::Bucket>& list = successors.GetList();
+
+    std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t highest = 0;
+    const auto widen = [&](const YlmRefBase& node) {
+        const std::uint64_t serial = node.Serial();
+        lowest = std::min(lowest, serial);
+        highest = std::max(highest, serial);
+    };
+    for (const auto& [key, newest] : keys)
+        widen(key);
+    for (const KZxDependencyMap::Bucket& bucket : list)
+        widen(bucket.pair.second);
+    if (!m_index.Cover(lowest, highest, keys.size() + list.size()))
+        return keys.empty();
+
+    m_nodes.reserve(keys.size());
+    m_ranges.reserve(keys.size());
+    m_successors.reserve(list.size());
+    for (const auto& [key, newest] : keys) {
+        const std::int32_t number = Number(key);
+        if (number == kAbsent)
+            return false;
+        const auto first = static_cast<std::int32_t>(m_successors.size());
+        for (std::int32_t position = newest; position != KZxDependencyMap::kNone; position = list[position].next) {
+            const std::int32_t successor = Number(list[position].pair.second);
+            if (successor == kAbsent)
+                return false;
+            m_successors.push_back(successor);
+        }
+        m_ranges[number] = {first, static_cast<std::int32_t>(m_successors.size())};
+    }
+    return true;
+}
+
+std::int32_t KZxGraphForm::Number(const YlmRef<KZxNode>& node) {
+    std::int32_t& number = m_index.At(node.Serial());
+    if (number == kAbsent) {
+        number = static_cast<std::int32_t>(m_nodes.size());
+        m_nodes.push_back(&node);
+        m_ranges.emplace_back();
+    } else if (*m_nodes[number] != node) {
+        return kAbsent;
+    }
+    return number;
+}
+
+KZxGraphForm& KZxFragment::GraphForm() {
+    KZxFragment& root = Root();
+    if (!root.m_graphForm)
+        root.m_graphForm = std::make_shared<KZxGraphForm>();
+    return *root.m_graphForm;
+}

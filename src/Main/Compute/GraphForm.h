@@ -1,0 +1,80 @@
+#pragma once
+
+// The dependency graph as arrays, for the passes that visit every node: the sort and the cycle search. A hashed
+// lookup reads the node's record and two scattered slots; on a model beyond the caches that is most of a pass.
+
+#include <vexadil/object/Collections.h>
+
+#include <span>
+#include <vector>
+
+/// Numbers references by their targets' creation serials with an array in place of a hash. A model's nodes were
+/// mostly made together, so their serials lie close; when they do not, or one is 0 (a null reference), it declines.
+class KZxSerialIndex {
+public:
+    static constexpr std::int32_t kAbsent = -1;
+
+    /// Empties the index for serials from `lowest` to `highest`; false when that span is too wide for `count` entries.
+    bool Cover(std::uint64_t lowest, std::uint64_t highest, std::size_t count);
+    /// The number under the serial, which must lie in the span, or kAbsent for the caller to fill in.
+    std::int32_t& At(std::uint64_t serial) { return m_numbers[serial - m_lowest]; }
+    /// kAbsent for a serial outside the span too.
+    std::int32_t Find(std::uint64_t serial) const {
+        return serial - m_lowest < m_numbers.size() ? m_numbers[serial - m_lowest] : kAbsent;
+    }
+
+private:
+    std::uint64_t m_lowest = 0;
+    std::vector<std::int32_t> m_numbers;
+};
+
+/// Every node that a successor map names, numbered, with its successors in the map's order: newest first. It points
+/// into the map, so it serves only the version of the map that it was made from.
+class KZxGraphForm {
+public:
+    static constexpr std::int32_t kAbsent = KZxSerialIndex::kAbsent;
+
+    /// This form, made anew from the map unless it is from the map as it stands. Null when the map's nodes cannot be
+    /// numbered by an array: then the caller hashes.
+    const KZxGraphForm* Of(const KZxDependencyMap& successors);
+    /// Null unless this form is from the map as it stands.
+    const KZxGraphForm* IfCurrent(const KZxDependencyMap& successors) const {
+        return m_map == &successors && m_version == successors.Version() && m_isUsable ? this : nullptr;
+    }
+    /// Whether a search that does not need the whole graph should pay for making it: not the first time that one
+    /// asks about a version of the map, but the second.
+    bool IsWorthMaking(const KZxDependencyMap& successors);
+
+    std::int32_t size() const { return static_cast<std::int32_t>(m_nodes.size()); }
+    /// kAbsent for a node that the map does not name.
+    std::int32_t IndexOf(const YlmRefBase& node) const { return IndexOf(node, node.Serial()); }
+    std::int32_t IndexOf(const YlmRefBase& node, std::uint64_t serial) const {
+        const std::int32_t index = m_index.Find(serial);
+        return index != kAbsent && *m_nodes[index] == node ? index : kAbsent;
+    }
+    const YlmRef<KZxNode>& NodeAt(std::int32_t index) const { return *m_nodes[index]; }
+    std::span<const std::int32_t> SuccessorsOf(std::int32_t index) const {
+        const Range range = m_ranges[index];
+        return {m_successors.data() + range.first, static_cast<std::size_t>(range.last - range.first)};
+    }
+
+private:
+    struct Range {
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+    };
+
+    bool Make(const KZxDependencyMap& successors);
+    /// The number of the node, given one first if it has none. kAbsent only for two records with one serial.
+    std::int32_t Number(const YlmRef<KZxNode>& node);
+
+    const KZxDependencyMap* m_map = nullptr;
+    std::uint64_t m_version = 0;
+    bool m_isUsable = false;
+    const KZxDependencyMap* m_askedMap = nullptr; ///< The map and version that a search last asked about.
+    std::uint64_t m_askedVersion = 0;
+    KZxSerialIndex m_index;
+    std::vector<const YlmRef<KZxNode>*> m_nodes; ///< By number; the references are the map's.
+    std::vector<Range> m_ranges;                 ///< By number: where its successors lie in `m_successors`.
+    std::vector<std::int32_t> m_successors;
+};
