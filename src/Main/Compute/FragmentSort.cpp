@@ -137,9 +137,11 @@ private:
     bool Number() {
         std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
         std::uint64_t highest = 0;
-        for (const YlmRef<KZxNode>& node : m_nodes) {
-            lowest = std::min(lowest, node.Serial());
-            highest = std::max(highest, node.Serial());
+        std::vector<std::uint64_t> serials(m_nodes.size());
+        for (std::size_t position = 0; position < m_nodes.size(); ++position) {
+            serials[position] = m_nodes[position].Serial();
+            lowest = std::min(lowest, serials[position]);
+            highest = std::max(highest, serials[position]);
         }
         KZxSerialIndex listed;
         if (!listed.Cover(lowest, highest, m_nodes.size()))
@@ -147,7 +149,7 @@ private:
         m_indexes.resize(m_nodes.size());
         m_positions.assign(m_form.size(), kUnlisted);
         for (std::size_t position = 0; position < m_nodes.size(); ++position) {
-            const std::uint64_t serial = m_nodes[position].Serial();
+            const std::uint64_t serial = serials[position];
             std::int32_t& entry = listed.At(serial);
             if (entry != KZxSerialIndex::kAbsent)
                 return false;
@@ -162,18 +164,27 @@ private:
     /// False for a successor outside the range that claims the fragment.
     bool Count(const YlmRef<KZxFragment>& fragment) {
         m_predecessors.assign(m_nodes.size(), 0);
-        m_liesIn.assign(m_nodes.size(), false);
         for (std::size_t position = 0; position < m_nodes.size(); ++position) {
             for (const std::int32_t successor : SuccessorsOf(static_cast<std::int32_t>(position))) {
                 std::int32_t& listed = m_positions[successor];
-                if (listed >= 0 && m_predecessors[listed]++ == 0)
-                    m_liesIn[listed] = LiesIn(m_nodes[listed], fragment);
+                if (listed >= 0)
+                    ++m_predecessors[listed];
                 if (listed != kUnlisted)
                     continue;
                 if (LiesIn(m_form.NodeAt(successor), fragment))
                     return false;
                 listed = kOutside;
             }
+        }
+        // In range order, where the reads of the nodes ahead can be begun early: asking a node for its fragment reads
+        // the node itself, which no other step of the sort does.
+        constexpr std::size_t kFetchAhead = 8;
+        m_liesIn.assign(m_nodes.size(), false);
+        for (std::size_t position = 0; position < m_nodes.size(); ++position) {
+            if (position + kFetchAhead < m_nodes.size())
+                __builtin_prefetch(static_cast<const IFragmentObject*>(m_nodes[position + kFetchAhead].GetTarget()));
+            if (m_predecessors[position] != 0)
+                m_liesIn[position] = LiesIn(m_nodes[position], fragment);
         }
         return true;
     }

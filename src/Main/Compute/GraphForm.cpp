@@ -47,12 +47,15 @@ bool KZxGraphForm::Make(const KZxDependencyMap& successors) {
     const KZxDependencyMap::KeyTable& keys = successors.GetMap();
     const std::vector<KZxDependencyMap::Bucket>& list = successors.GetList();
 
+    // Each record is read once: the serials of the keys, then those of the values by list position.
     std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t highest = 0;
+    std::vector<std::uint64_t> serials;
+    serials.reserve(keys.size() + list.size());
     const auto widen = [&](const YlmRefBase& node) {
-        const std::uint64_t serial = node.Serial();
-        lowest = std::min(lowest, serial);
-        highest = std::max(highest, serial);
+        serials.push_back(node.Serial());
+        lowest = std::min(lowest, serials.back());
+        highest = std::max(highest, serials.back());
     };
     for (const auto& [key, newest] : keys)
         widen(key);
@@ -60,17 +63,19 @@ bool KZxGraphForm::Make(const KZxDependencyMap& successors) {
         widen(bucket.pair.second);
     if (!m_index.Cover(lowest, highest, keys.size() + list.size()))
         return keys.empty();
+    const std::uint64_t* const valueSerials = serials.data() + keys.size();
 
     m_nodes.reserve(keys.size());
     m_ranges.reserve(keys.size());
     m_successors.reserve(list.size());
-    for (const auto& [key, newest] : keys) {
-        const std::int32_t number = Number(key);
+    for (std::size_t entry = 0; entry < keys.size(); ++entry) {
+        const auto& [key, newest] = keys.EntryAt(entry);
+        const std::int32_t number = Number(key, serials[entry]);
         if (number == kAbsent)
             return false;
         const auto first = static_cast<std::int32_t>(m_successors.size());
         for (std::int32_t position = newest; position != KZxDependencyMap::kNone; position = list[position].next) {
-            const std::int32_t successor = Number(list[position].pair.second);
+            const std::int32_t successor = Number(list[position].pair.second, valueSerials[position]);
             if (successor == kAbsent)
                 return false;
             m_successors.push_back(successor);
@@ -80,8 +85,8 @@ bool KZxGraphForm::Make(const KZxDependencyMap& successors) {
     return true;
 }
 
-std::int32_t KZxGraphForm::Number(const YlmRef<KZxNode>& node) {
-    std::int32_t& number = m_index.At(node.Serial());
+std::int32_t KZxGraphForm::Number(const YlmRef<KZxNode>& node, std::uint64_t serial) {
+    std::int32_t& number = m_index.At(serial);
     if (number == kAbsent) {
         number = static_cast<std::int32_t>(m_nodes.size());
         m_nodes.push_back(&node);

@@ -66,7 +66,7 @@ private:
 
     bool Make(const KZxDependencyMap& successors);
     /// The number of the node, given one first if it has none. kAbsent only for two records with one serial.
-    std::int32_t Number(const YlmRef<KZxNode>& node);
+    std::int32_t Number(const YlmRef<KZxNode>& node, std::uint64_t serial);
 
     const KZxDependencyMap* m_map = nullptr;
     std::uint64_t m_version = 0;
