@@ -178,11 +178,11 @@ bool KZxFragment::FindCyclesFrom(std::span<const YlmRef<KZxNode>> starts, const 
                                  KZxGraphForm* form, KZxNodes& cycle) {
     if (!successors)
         return false;
-    // For one start the path search alone tells whether there is a cycle, and it searches no further than the
-    // components would, so the arrays pay only when asked again.
+    // A search may reach only a little of a large map, and then the arrays pay only when asked again. For one start
+    // the path search alone tells whether there is a cycle, and it searches no further than the components would.
     const bool isSingle = starts.size() == 1;
     const KZxGraphForm* dense =
-        form && (!isSingle || form->IsWorthMaking(*successors)) ? form->Of(*successors) : nullptr;
+        form && form->IsWorthMaking(*successors, starts.size()) ? form->Of(*successors) : nullptr;
     if (isSingle && Ylm::Cast<KZxStopNode>(starts.front()))
         return false;
     if (isSingle && !dense) {

@@ -13,10 +13,6 @@ namespace {
 
 using NodeSpan = std::span<const YlmRef<KZxNode>>;
 
-/// How many keys of the successor map, against the nodes to sort, make its arrays worth their pass.
-constexpr std::size_t kDenseKeysPerNode = 2;
-constexpr std::size_t kDenseKeysSlack = 1024;
-
 class FirstInFirstOut final : public KZxTieBreakerFunctionObject {
 public:
     explicit FirstInFirstOut(std::size_t capacity) { m_nodes.reserve(capacity); }
@@ -283,7 +279,7 @@ HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZx
     std::optional<bool> isPlaced;
     // The arrays cost a pass over the whole map, which a small sub-fragment's own sort would not make.
     if (isRootMap && !m_tieBreaker && !skipUndirected && out->empty() &&
-        successors->GetMap().size() <= kDenseKeysPerNode * nodes.size() + kDenseKeysSlack) {
+        KZxGraphForm::IsSmallBeside(*successors, nodes.size())) {
         if (const KZxGraphForm* form = GraphForm().Of(*successors))
             isPlaced = DenseSort(nodes, *form).PlaceAll(this, *out);
     }

@@ -9,6 +9,9 @@ namespace {
 /// Wider spans cost more to clear than the hashing that they save.
 constexpr std::size_t kSpanPerEntry = 4;
 constexpr std::size_t kSpanSlack = 1024;
+/// How many keys of the map, against the nodes that a pass starts from, make its arrays worth their pass.
+constexpr std::size_t kKeysPerNode = 2;
+constexpr std::size_t kKeysSlack = 1024;
 
 } // namespace
 
@@ -31,8 +34,12 @@ const KZxGraphForm* KZxGraphForm::Of(const KZxDependencyMap& successors) {
     return m_isUsable ? this : nullptr;
 }
 
-bool KZxGraphForm::IsWorthMaking(const KZxDependencyMap& successors) {
-    if (IfCurrent(successors))
+bool KZxGraphForm::IsSmallBeside(const KZxDependencyMap& successors, std::size_t nodes) {
+    return successors.GetMap().size() <= kKeysPerNode * nodes + kKeysSlack;
+}
+
+bool KZxGraphForm::IsWorthMaking(const KZxDependencyMap& successors, std::size_t starts) {
+    if (IfCurrent(successors) || IsSmallBeside(successors, starts))
         return true;
     const bool isSecond = m_askedMap == &successors && m_askedVersion == successors.Version();
     m_askedMap = &successors;

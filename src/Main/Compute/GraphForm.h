@@ -41,9 +41,12 @@ public:
     const KZxGraphForm* IfCurrent(const KZxDependencyMap& successors) const {
         return m_map == &successors && m_version == successors.Version() && m_isUsable ? this : nullptr;
     }
-    /// Whether a search that does not need the whole graph should pay for making it: not the first time that one
-    /// asks about a version of the map, but the second.
-    bool IsWorthMaking(const KZxDependencyMap& successors);
+    /// Whether a search from so many starts, which may not need the whole graph, should pay for making it: when the
+    /// starts are a good part of the map, and else not the first time that a search asks about a version of the map,
+    /// but the second.
+    bool IsWorthMaking(const KZxDependencyMap& successors, std::size_t starts);
+    /// Whether the map has few enough keys, against so many nodes, that a pass over them all pays for the arrays.
+    static bool IsSmallBeside(const KZxDependencyMap& successors, std::size_t nodes);
 
     std::int32_t size() const { return static_cast<std::int32_t>(m_nodes.size()); }
     /// kAbsent for a node that the map does not name.
