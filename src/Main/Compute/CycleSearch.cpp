@@ -59,6 +59,19 @@ private:
     std::int32_t m_count = 0;
 };
 
+/// Copying a reference counts it in the target's record. The records of a long path lie anywhere, so those ahead are
+/// asked for early, and their reads overlap.
+template <class Graph>
+void AppendPath(const Graph& graph, const std::vector<typename Graph::Node>& path, KZxNodes& cycle) {
+    constexpr std::size_t kFetchAhead = 8;
+    cycle.reserve(cycle.size() + path.size());
+    for (std::size_t position = 0; position < path.size(); ++position) {
+        if (position + kFetchAhead < path.size())
+            __builtin_prefetch(graph.ReferenceTo(path[position + kFetchAhead]).GetIRef(), 1);
+        cycle.push_back(graph.ReferenceTo(path[position]));
+    }
+}
+
 /// Tells whether a node lies on a cycle, in linear time over all questions: Tarjan's strongly connected components.
 template <class Graph>
 class CycleMembership {
@@ -132,21 +145,23 @@ private:
 template <class Graph>
 bool AppendCycleThrough(const typename Graph::Node& start, Graph& graph, KZxNodes& cycle) {
     graph.Enter(start);
-    cycle.push_back(graph.ReferenceTo(start));
+    std::vector<typename Graph::Node> path{start};
     std::vector<typename Graph::Successors> untried{graph.SuccessorsOf(start)};
     while (!untried.empty()) {
         if (untried.back().empty()) {
             untried.pop_back();
-            cycle.pop_back();
+            path.pop_back();
             continue;
         }
         const typename Graph::Node next = *untried.back();
         ++untried.back();
-        if (next == start)
+        if (next == start) {
+            AppendPath(graph, path, cycle);
             return true;
+        }
         if (graph.NumberOf(next) < 0) {
             graph.Enter(next);
-            cycle.push_back(graph.ReferenceTo(next));
+            path.push_back(next);
             untried.push_back(graph.SuccessorsOf(next));
         }
     }
