@@ -110,11 +110,10 @@ public:
                     order.push_back(position);
             }
         }
-        // Entered without a search and indexed at the end, which gives the index that inserting one by one would.
+        // Hashing a node while it is copied in reads its record once.
         out.reserve(m_nodes.size());
         for (const std::int32_t position : order)
-            out.push_back(m_nodes[position], true);
-        out.rehash();
+            out.insert(m_nodes[position]);
         return out.empty() == m_nodes.empty() && m_nodes.size() == out.size();
     }
 
