@@ -1,5 +1,6 @@
 #include <Main/Compute/Edges.h>
 #include <Main/Compute/EngineState.h>
+#include <Main/Compute/GraphForm.h>
 #include <Main/Startup/ProcessWide.h>
 #include <vexadil/browser/BrowserUtil.h>
 #include <vexadil/graph/IncrementalMapUpdate.h>
@@ -112,11 +113,12 @@ void ForEachEdgeWithin(const KZxNodeSet& set, Insert insert) {
     }
 }
 
-/// What `KZxFragment::UpdateBothMaps` does. `visit` sees every node in turn, before its edges are entered: a pass that
-/// needs each node in order can go along with this one, which reads them all.
-template <class Visit>
+/// What `KZxFragment::UpdateBothMaps` does. `visit` sees every node in turn, before its edges are entered, and `enter`
+/// every pair that both maps enter: a pass that needs each node or pair in order can go along with this one, which
+/// reads them all.
+template <class Visit, class Enter>
 void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, KZxDependencyMap* successors,
-                KZxDependencyMap* predecessors, bool skipExisting, Visit visit) {
+                KZxDependencyMap* predecessors, bool skipExisting, Visit visit, Enter enter) {
     KZxDependencies scratch;
     scratch.reserve(kScratchCapacity);
     KnownEdges known;
@@ -128,6 +130,7 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, K
                 return;
             successors->insert({from, to});
             predecessors->insert({to, from});
+            enter(from, to);
         });
     };
 
@@ -224,17 +227,24 @@ private:
             presentation->OnBeforeMapUpdate(&m_root);
     }
 
-    /// Offers every node, in order, to the negotiation if there is one: the same pass reads them anyway.
+    /// Offers every node, in order, to the negotiation if there is one, and drafts the successor map's arrays: the
+    /// same pass reads every node anyway.
     void FillAfresh(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
         for (KZxDependencyMap* map : {&Successors(), &Predecessors()}) {
             map->clear();
             map->reserve(nodes.size());
         }
-        EnterEdges(nodes.begin(), nodes.end(), &Successors(), &Predecessors(), false,
-                   [negotiation](const YlmRef<KZxNode>& node) {
-                       if (negotiation)
-                           negotiation->Offer(node);
-                   });
+        KZxGraphDraft& draft = m_root.GraphForm().Draft();
+        draft.Begin(Successors(), nodes.size());
+        EnterEdges(
+            nodes.begin(), nodes.end(), &Successors(), &Predecessors(), false,
+            [negotiation, &draft](const YlmRef<KZxNode>& node) {
+                draft.List(node);
+                if (negotiation)
+                    negotiation->Offer(node);
+            },
+            [&draft](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) { draft.Enter(from, to); });
+        draft.Finish(Successors());
     }
 
     void FullPass(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
@@ -379,7 +389,9 @@ void KZxFragment::ForceUpdateMapsAndSolvers() {
 
 void KZxFragment::UpdateBothMaps(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
                                  KZxDependencyMap* successors, KZxDependencyMap* predecessors, bool skipExisting) {
-    EnterEdges(first, last, successors, predecessors, skipExisting, [](const YlmRef<KZxNode>&) {});
+    EnterEdges(
+        first, last, successors, predecessors, skipExisting, [](const YlmRef<KZxNode>&) {},
+        [](const YlmRef<KZxNode>&, const YlmRef<KZxNode>&) {});
 }
 
 void KZxFragment::UpdateSuccessorMap(const KZxNodeSet& set, KZxDependencyMap* map) {

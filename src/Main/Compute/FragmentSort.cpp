@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -130,6 +131,14 @@ private:
 
     /// False for a null entry or a node listed twice.
     bool Number() {
+        m_positions.assign(m_form.size(), kUnlisted);
+        m_indexes.resize(m_nodes.size());
+        if (m_form.NumbersInOrder(m_nodes)) {
+            // As when the root sorts its own nodes just after its maps were filled: nothing to look up.
+            std::iota(m_indexes.begin(), m_indexes.end(), 0);
+            std::copy(m_indexes.begin(), m_indexes.end(), m_positions.begin());
+            return true;
+        }
         std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
         std::uint64_t highest = 0;
         std::vector<std::uint64_t> serials(m_nodes.size());
@@ -141,8 +150,6 @@ private:
         KZxSerialIndex listed;
         if (!listed.Cover(lowest, highest, m_nodes.size()))
             return false;
-        m_indexes.resize(m_nodes.size());
-        m_positions.assign(m_form.size(), kUnlisted);
         for (std::size_t position = 0; position < m_nodes.size(); ++position) {
             const std::uint64_t serial = serials[position];
             std::int32_t& entry = listed.At(serial);
