@@ -1,11 +1,13 @@
 #include "EngineTest.h"
 
 #include <vexadil/compute/TieBreaker.h>
+#include <vexadil/graph/IncrementalMapUpdate.h>
 #include <vexadil/graph/StopNode.h>
 
 #include <Ylm/Transaction.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace {
@@ -201,6 +203,12 @@ TEST_F(LargeGraph, SortsAndFindsCyclesThroughItsArraysAsThroughTheMaps) {
     Constraint({states.front()}, {stray});
     stray->Reset();
     for (int round = 0; round < 12; ++round) {
+        // Maps mended in place, rather than filled afresh, are put into arrays by reading them.
+        std::optional<KZxFragmentIncrementalMapUpdate> mending;
+        if (round % 2 == 1) {
+            root->UpdateMapsAndSolvers();
+            mending.emplace(root);
+        }
         for (int i = 0; i < 50; ++i)
             states.push_back(i % 5 == 4 ? Make<TestState>(sub) : State());
         for (int i = 0; i < 80; ++i) {
