@@ -40,7 +40,8 @@ public:
 };
 
 /// A map from a key to any number of values. It iterates the keys in insertion order and each key's values newest
-/// first. Moving one copies it.
+/// first. Moving one copies it. Every change, or chance of one, moves its version on, so that whoever keeps a copy of
+/// what it held can tell when that copy is out of date.
 template <class K, class V, class Hash = HqxHash<K>, class Equal = std::equal_to<K>>
 class HqxHashedMultiMap {
 public:
@@ -102,10 +103,16 @@ public:
 
     HqxHashedMultiMap() = default;
     HqxHashedMultiMap(const HqxHashedMultiMap&) = default;
-    HqxHashedMultiMap& operator=(const HqxHashedMultiMap&) = default;
+    HqxHashedMultiMap& operator=(const HqxHashedMultiMap& other) {
+        m_keys = other.m_keys;
+        m_list = other.m_list;
+        m_version = std::max(m_version, other.m_version) + 1;
+        return *this;
+    }
 
     /// A pair that is already there is stored again.
     iterator insert(value_type pair) {
+        ++m_version;
         m_list.push_back({kNone, std::move(pair)});
         return iterator(this, Link(m_list.size() - 1));
     }
@@ -132,6 +139,7 @@ public:
     }
     template <class Predicate>
     void erase_if(Predicate predicate) {
+        ++m_version;
         if (std::erase_if(m_list, [&](const Bucket& bucket) { return predicate(bucket.pair); }) != 0)
             BuildMap();
     }
@@ -143,16 +151,22 @@ public:
     bool empty() const { return m_list.empty(); }
 
     void clear() {
+        ++m_version;
         m_keys.clear();
         m_list.clear();
     }
     void reserve(std::size_t count) {
+        ++m_version;
         m_keys.reserve(count);
         m_list.reserve(count);
     }
     void rehash() { m_keys.rehash(); }
+    std::uint64_t Version() const { return m_version; }
 
-    value_type& ListValue(std::int32_t position) { return m_list[position].pair; }
+    value_type& ListValue(std::int32_t position) {
+        ++m_version;
+        return m_list[position].pair;
+    }
     const value_type& ListValue(std::int32_t position) const { return m_list[position].pair; }
     std::int32_t NextListIdx(std::int32_t position) const { return m_list[position].next; }
     const std::vector<Bucket>& GetList() const { return m_list; }
@@ -181,4 +195,5 @@ private:
 
     KeyTable m_keys;
     std::vector<Bucket> m_list;
+    std::uint64_t m_version = 0;
 };

@@ -54,10 +54,16 @@ public:
     bool IsIndex() const { return IsNull() && m_bits != kNull; }
     std::uint32_t GetTargetIndex() const { return IsNull() ? static_cast<std::uint32_t>(m_bits >> 1) : 0; }
 
-    /// At most `modulus`.
+    /// At most `modulus`. Targets made one after another hash to neighbouring slots, a cache line's worth at a time,
+    /// and those runs scatter: a pass in the order of creation, the usual order of a model, then reads a table in
+    /// order too, where scattered slots would miss the cache at nearly every step.
     std::uint32_t HashVal(std::uint32_t modulus) const {
-        const std::uint64_t scattered = Serial() * 0x9E3779B97F4A7C15 >> 32;
-        return static_cast<std::uint32_t>(scattered * (std::uint64_t{modulus} + 1) >> 32);
+        constexpr std::uint64_t kRun = 16;
+        const std::uint64_t slots = std::uint64_t{modulus} + 1;
+        const std::uint64_t runs = (slots + kRun - 1) / kRun;
+        const std::uint64_t scattered = (Serial() / kRun) * 0x9E3779B97F4A7C15 >> 32;
+        const std::uint64_t slot = (scattered * runs >> 32) * kRun + Serial() % kRun;
+        return static_cast<std::uint32_t>(slot < slots ? slot : slot % slots);
     }
     /// 0 for null.
     std::uint64_t Serial() const { return IsNull() ? 0 : Record().serial; }

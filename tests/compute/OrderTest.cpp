@@ -1,9 +1,14 @@
 #include "EngineTest.h"
 
 #include <vexadil/compute/TieBreaker.h>
+#include <vexadil/graph/IncrementalMapUpdate.h>
 #include <vexadil/graph/StopNode.h>
 
 #include <Ylm/Transaction.h>
+
+#include <functional>
+#include <optional>
+#include <random>
 
 namespace {
 
@@ -19,6 +24,15 @@ struct LastInFirstOut : KZxTieBreakerFunctionObject {
     }
     bool empty() override { return nodes.empty(); }
     KZxNodes nodes;
+};
+
+/// The fragment's own order, but through the host's interface, which the sort serves without its arrays.
+struct FirstInFirstOut : KZxTieBreakerFunctionObject {
+    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
+    YlmRef<KZxNode> pop() override { return nodes[front++]; }
+    bool empty() override { return front == nodes.size(); }
+    KZxNodes nodes;
+    std::size_t front = 0;
 };
 
 const Origin kCycle(0xE01300C9, 3559);
@@ -139,6 +153,103 @@ TEST_F(LargeGraph, TrimsALadderOfDiamondsInLinearTime) {
     Step("Last", {top}, {});
     Step("Sinker", {first}, {})->SetSinkerFlag(false);
     EXPECT_EQ(All(first), "Sinker");
+}
+
+/// The sort and the cycle search read the maps through arrays. Asked here beside what hashing the maps gives.
+TEST_F(LargeGraph, SortsAndFindsCyclesThroughItsArraysAsThroughTheMaps) {
+    std::mt19937 random(17);
+    KZxNodes states;
+    const auto pick = [&](std::size_t first, std::size_t last) {
+        return states[std::uniform_int_distribution<std::size_t>(first, last - 1)(random)];
+    };
+    const auto sorted = [&](const YlmRef<KZxFragment>& fragment) {
+        std::vector<std::uint32_t> ids;
+        const auto exception = ExceptionOf([&] {
+            KZxNodeSet out;
+            fragment->GetAllNodesSorted(&out);
+            ids = IdsOf(out);
+        });
+        return std::pair(OriginOf(exception), ids);
+    };
+    // Depth first from each start in turn, over the dependents that the maps give.
+    const auto firstCycle = [&](const KZxNodes& starts) {
+        KZxNodes path;
+        for (const YlmRef<KZxNode>& start : starts) {
+            KZxNodeSet visited;
+            const std::function<bool(const YlmRef<KZxNode>&)> step = [&](const YlmRef<KZxNode>& node) {
+                if (!visited.insert(node).second)
+                    return false;
+                path.push_back(node);
+                KZxNodeSet dependents;
+                root->GetImmediateDependents(node, &dependents, nullptr, false);
+                for (const YlmRef<KZxNode>& dependent : dependents) {
+                    if (dependent == start || step(dependent))
+                        return true;
+                }
+                path.pop_back();
+                return false;
+            };
+            if (step(start))
+                return IdsOf(path);
+        }
+        return IdsOf(path);
+    };
+
+    // A sub-fragment's nodes stand outside the root's order, and the root's outside the sub-fragment's.
+    const YlmRef<KZxFragment> sub = Subfragment(root);
+    // Listed by the root but no longer its own, it waits for its predecessor forever.
+    states.push_back(State());
+    const auto stray = State();
+    Constraint({states.front()}, {stray});
+    stray->Reset();
+    for (int round = 0; round < 12; ++round) {
+        // Maps mended in place, rather than filled afresh, are put into arrays by reading them.
+        std::optional<KZxFragmentIncrementalMapUpdate> mending;
+        if (round % 2 == 1) {
+            root->UpdateMapsAndSolvers();
+            mending.emplace(root);
+        }
+        for (int i = 0; i < 50; ++i)
+            states.push_back(i % 5 == 4 ? Make<TestState>(sub) : State());
+        for (int i = 0; i < 80; ++i) {
+            const std::size_t cut = std::uniform_int_distribution<std::size_t>(1, states.size() - 1)(random);
+            const KZxNodes inputs{pick(0, cut), pick(0, cut)};
+            Make<TestConstraint>(i % 7 == 6 ? sub : root, round % 3 == 0 ? KZxNodes{inputs[0], inputs[0]} : inputs,
+                                 KZxNodes{pick(cut, states.size())});
+        }
+        // Every third round closes cycles through the newest nodes.
+        const YlmRef<KZxNode> back =
+            round % 3 == 2 ? Constraint({states.back()}, {states.front(), pick(0, 50)}) : nullptr;
+
+        for (const YlmRef<KZxFragment>& fragment : {root, sub}) {
+            const auto dense = sorted(fragment);
+            FirstInFirstOut queue;
+            fragment->SetTieBreakerFunctionObject(&queue);
+            EXPECT_EQ(dense, sorted(fragment)) << round;
+            fragment->SetTieBreakerFunctionObject(nullptr);
+        }
+
+        KZxNodes starts;
+        for (int i = 0; i < 6; ++i)
+            starts.push_back(pick(0, states.size()));
+        starts.push_back(back.IsNull() ? pick(0, states.size()) : back);
+        for (const YlmRef<KZxNode>& start : starts) {
+            // Made anew, the maps are hashed for the first search from one node, and put into arrays for the next.
+            root->DependencyChange(nullptr, false);
+            root->UpdateMapsAndSolvers();
+            KZxNodes hashed;
+            KZxNodes arrays;
+            EXPECT_EQ(root->FindNodeCycle(start, hashed), root->FindNodeCycle(start, arrays));
+            EXPECT_EQ(IdsOf(hashed), IdsOf(arrays));
+            EXPECT_EQ(IdsOf(arrays), firstCycle({start}));
+        }
+        KZxNodes cycle;
+        const bool isFound = root->FindNodesCycles(starts, cycle);
+        EXPECT_EQ(isFound, !cycle.empty());
+        EXPECT_EQ(IdsOf(cycle), firstCycle(starts)) << round;
+        if (back.IsNotNull())
+            Ylm::Delete(back);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 class HqxDiagnosis;
 class KZxComputeContext;
+class KZxGraphForm;
 class KZxScalar;
 class KZxSolver;
 class KZxTieBreakerFunctionObject;
@@ -403,8 +404,11 @@ private:
     HqxResult SortNodeSetForComputeSet(const KZxNodeSet& set, KZxNodeSet* out);
     /// Drops what follows the node in a sorted set, but for hidden sinkers and the hidden nodes around them.
     static void TrimSetAtNode(KZxNodeSet& set, const YlmRef<KZxNode>& node);
+    /// `form`, which may be null, is the one to bring up to date for `successors`.
     static bool FindCyclesFrom(std::span<const YlmRef<KZxNode>> starts, const KZxDependencyMap* successors,
-                               KZxNodes& cycle);
+                               KZxGraphForm* form, KZxNodes& cycle);
+    /// The root's arrays for its successor map. Whoever reads them first brings them up to date.
+    KZxGraphForm& GraphForm();
 
     HqxResult DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo,
                         bool passToMultiStage, bool useMultiStage);
@@ -475,6 +479,7 @@ private:
     std::unique_ptr<KZxNodeSet> m_sortCache;          ///< The own nodes in compute order; null until first needed.
     std::unique_ptr<KZxDependencyMap> m_successorMap; ///< Both maps are null until the root's first update.
     std::unique_ptr<KZxDependencyMap> m_predecessorMap;
+    std::shared_ptr<KZxGraphForm> m_graphForm;           ///< The root's; null until first needed.
     KZxTieBreakerFunctionObject* m_tieBreaker = nullptr; ///< The host's.
     KZxDiagnosisMap* m_diagnosisMap = nullptr;           ///< Belongs to whoever made or installed it.
     NodeIdMap m_nodesById;

@@ -1,5 +1,6 @@
 #include <Main/Compute/Edges.h>
 #include <Main/Compute/EngineState.h>
+#include <Main/Compute/GraphForm.h>
 #include <Main/Startup/ProcessWide.h>
 #include <vexadil/browser/BrowserUtil.h>
 #include <vexadil/graph/IncrementalMapUpdate.h>
@@ -112,6 +113,44 @@ void ForEachEdgeWithin(const KZxNodeSet& set, Insert insert) {
     }
 }
 
+/// What `KZxFragment::UpdateBothMaps` does. `visit` sees every node in turn, before its edges are entered, and `enter`
+/// every pair that both maps enter: a pass that needs each node or pair in order can go along with this one, which
+/// reads them all.
+template <class Visit, class Enter>
+void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, KZxDependencyMap* successors,
+                KZxDependencyMap* predecessors, bool skipExisting, Visit visit, Enter enter) {
+    KZxDependencies scratch;
+    scratch.reserve(kScratchCapacity);
+    KnownEdges known;
+    const auto enterEdgesOf = [&](const YlmRef<KZxNode>& constraint) {
+        if (skipExisting)
+            known.Load(constraint, *successors, *predecessors);
+        ForEachDeclaredEdge(constraint, scratch, [&](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
+            if (skipExisting && !known.Insert(from, to))
+                return;
+            successors->insert({from, to});
+            predecessors->insert({to, from});
+            enter(from, to);
+        });
+    };
+
+    // The stop node comes last because it reads the others' edges to find its own.
+    YlmRef<KZxNode> stopNode;
+    KZxNodeSet entered; // A constraint is queued once for each change, and asking it again would add nothing.
+    for (; first != last; ++first) {
+        const YlmRef<KZxNode>& node = *first;
+        visit(node);
+        if (!IsLiveConstraint(node))
+            continue;
+        if (stopNode.IsNull() && node->IsStopNode())
+            stopNode = node;
+        else if (!skipExisting || entered.insert(node).second)
+            enterEdgesOf(node);
+    }
+    if (stopNode.HasTarget())
+        enterEdgesOf(stopNode);
+}
+
 } // namespace
 
 /// One update of a root's maps, from telling the host to leaving the flags right, also when an exception ends it.
@@ -150,9 +189,7 @@ public:
             if (mayMend && !m_root.m_needsFullMapPass && KZxFragmentIncrementalMapUpdate::IsActive(&m_root)) {
                 IncrementalPass(nodes, negotiation);
             } else {
-                FullPass(nodes);
-                for (const YlmRef<KZxNode>& node : nodes)
-                    negotiation.Offer(node);
+                FullPass(nodes, &negotiation);
             }
         }
         m_root.UnsetFlag(KZxFragment::kChangeFlags);
@@ -190,18 +227,30 @@ private:
             presentation->OnBeforeMapUpdate(&m_root);
     }
 
-    void FillAfresh(const KZxNodes& nodes) {
+    /// Offers every node, in order, to the negotiation if there is one, and drafts the successor map's arrays: the
+    /// same pass reads every node anyway.
+    void FillAfresh(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
         for (KZxDependencyMap* map : {&Successors(), &Predecessors()}) {
             map->clear();
             map->reserve(nodes.size());
         }
-        KZxFragment::UpdateBothMaps(nodes.begin(), nodes.end(), &Successors(), &Predecessors(), false);
+        KZxGraphDraft& draft = m_root.GraphForm().Draft();
+        draft.Begin(Successors(), nodes.size());
+        EnterEdges(
+            nodes.begin(), nodes.end(), &Successors(), &Predecessors(), false,
+            [negotiation, &draft](const YlmRef<KZxNode>& node) {
+                draft.List(node);
+                if (negotiation)
+                    negotiation->Offer(node);
+            },
+            [&draft](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) { draft.Enter(from, to); });
+        draft.Finish(Successors());
     }
 
-    void FullPass(const KZxNodes& nodes) {
+    void FullPass(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
         KZxFragmentIncrementalMapUpdate::ClearQueues(&m_root);
         m_root.m_needsFullMapPass = false;
-        FillAfresh(nodes);
+        FillAfresh(nodes, negotiation);
     }
 
     void IncrementalPass(const KZxNodes& allNodes, Negotiation& negotiation) {
@@ -340,34 +389,9 @@ void KZxFragment::ForceUpdateMapsAndSolvers() {
 
 void KZxFragment::UpdateBothMaps(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
                                  KZxDependencyMap* successors, KZxDependencyMap* predecessors, bool skipExisting) {
-    KZxDependencies scratch;
-    scratch.reserve(kScratchCapacity);
-    KnownEdges known;
-    const auto enterEdgesOf = [&](const YlmRef<KZxNode>& constraint) {
-        if (skipExisting)
-            known.Load(constraint, *successors, *predecessors);
-        ForEachDeclaredEdge(constraint, scratch, [&](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
-            if (skipExisting && !known.Insert(from, to))
-                return;
-            successors->insert({from, to});
-            predecessors->insert({to, from});
-        });
-    };
-
-    // The stop node comes last because it reads the others' edges to find its own.
-    YlmRef<KZxNode> stopNode;
-    KZxNodeSet entered; // A constraint is queued once for each change, and asking it again would add nothing.
-    for (; first != last; ++first) {
-        const YlmRef<KZxNode>& node = *first;
-        if (!IsLiveConstraint(node))
-            continue;
-        if (stopNode.IsNull() && node->IsStopNode())
-            stopNode = node;
-        else if (!skipExisting || entered.insert(node).second)
-            enterEdgesOf(node);
-    }
-    if (stopNode.HasTarget())
-        enterEdgesOf(stopNode);
+    EnterEdges(
+        first, last, successors, predecessors, skipExisting, [](const YlmRef<KZxNode>&) {},
+        [](const YlmRef<KZxNode>&, const YlmRef<KZxNode>&) {});
 }
 
 void KZxFragment::UpdateSuccessorMap(const KZxNodeSet& set, KZxDependencyMap* map) {

@@ -1,10 +1,14 @@
 #include <Main/Compute/Edges.h>
+#include <Main/Compute/GraphForm.h>
 #include <vexadil/compute/TieBreaker.h>
 #include <vexadil/graph/Solver.h>
 
 #include <Ylm/Transaction.h>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -81,6 +85,118 @@ private:
         bool liesIn = false;           ///< In the fragment: only then do its edges count down.
     };
     HqxHashedMap<YlmRef<KZxNode>, Unplaced> m_unplaced; ///< Has no entry for a node without predecessors.
+};
+
+/// The sort with the first-in-first-out queue over the arrays of the successor form: the order that `TopologicalSort`
+/// gives, without a hash per step. It declines what only that sort handles, and leaves `out` as it was then: a null
+/// entry or a node listed twice, and a node outside the range that claims the fragment.
+class DenseSort {
+public:
+    DenseSort(NodeSpan nodes, const KZxGraphForm& form) : m_nodes(nodes), m_form(form) {}
+
+    /// Nothing when it declines, else whether the count came out. `out` must be empty.
+    std::optional<bool> PlaceAll(const YlmRef<KZxFragment>& fragment, KZxNodeSet& out) {
+        if (!Number() || !Count(fragment))
+            return std::nullopt;
+        std::vector<std::int32_t> order;
+        order.reserve(m_nodes.size());
+        for (std::size_t position = 0; position < m_nodes.size(); ++position) {
+            if (m_predecessors[position] == 0)
+                order.push_back(static_cast<std::int32_t>(position));
+        }
+        for (std::size_t next = 0; next < order.size(); ++next) {
+            for (const std::int32_t successor : SuccessorsOf(order[next])) {
+                const std::int32_t position = m_positions[successor];
+                if (position >= 0 && m_liesIn[position] && --m_predecessors[position] == 0)
+                    order.push_back(position);
+            }
+        }
+        // Hashing a node while it is copied in reads its record once.
+        out.reserve(m_nodes.size());
+        for (const std::int32_t position : order)
+            out.insert(m_nodes[position]);
+        return out.empty() == m_nodes.empty() && m_nodes.size() == out.size();
+    }
+
+private:
+    /// In `m_positions`, for a node of the form that the range does not list.
+    static constexpr std::int32_t kUnlisted = -1;
+    /// The same, once it is known to lie outside the fragment.
+    static constexpr std::int32_t kOutside = -2;
+
+    std::span<const std::int32_t> SuccessorsOf(std::int32_t position) const {
+        const std::int32_t index = m_indexes[position];
+        return index == KZxGraphForm::kAbsent ? std::span<const std::int32_t>() : m_form.SuccessorsOf(index);
+    }
+
+    /// False for a null entry or a node listed twice.
+    bool Number() {
+        m_positions.assign(m_form.size(), kUnlisted);
+        m_indexes.resize(m_nodes.size());
+        if (m_form.NumbersInOrder(m_nodes)) {
+            // As when the root sorts its own nodes just after its maps were filled: nothing to look up.
+            std::iota(m_indexes.begin(), m_indexes.end(), 0);
+            std::copy(m_indexes.begin(), m_indexes.end(), m_positions.begin());
+            return true;
+        }
+        std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t highest = 0;
+        std::vector<std::uint64_t> serials(m_nodes.size());
+        for (std::size_t position = 0; position < m_nodes.size(); ++position) {
+            serials[position] = m_nodes[position].Serial();
+            lowest = std::min(lowest, serials[position]);
+            highest = std::max(highest, serials[position]);
+        }
+        KZxSerialIndex listed;
+        if (!listed.Cover(lowest, highest, m_nodes.size()))
+            return false;
+        for (std::size_t position = 0; position < m_nodes.size(); ++position) {
+            const std::uint64_t serial = serials[position];
+            std::int32_t& entry = listed.At(serial);
+            if (entry != KZxSerialIndex::kAbsent)
+                return false;
+            entry = static_cast<std::int32_t>(position);
+            m_indexes[position] = m_form.IndexOf(m_nodes[position], serial);
+            if (m_indexes[position] != KZxGraphForm::kAbsent)
+                m_positions[m_indexes[position]] = entry;
+        }
+        return true;
+    }
+
+    /// False for a successor outside the range that claims the fragment.
+    bool Count(const YlmRef<KZxFragment>& fragment) {
+        m_predecessors.assign(m_nodes.size(), 0);
+        for (std::size_t position = 0; position < m_nodes.size(); ++position) {
+            for (const std::int32_t successor : SuccessorsOf(static_cast<std::int32_t>(position))) {
+                std::int32_t& listed = m_positions[successor];
+                if (listed >= 0)
+                    ++m_predecessors[listed];
+                if (listed != kUnlisted)
+                    continue;
+                if (LiesIn(m_form.NodeAt(successor), fragment))
+                    return false;
+                listed = kOutside;
+            }
+        }
+        // In range order, where the reads of the nodes ahead can be begun early: asking a node for its fragment reads
+        // the node itself, which no other step of the sort does.
+        constexpr std::size_t kFetchAhead = 8;
+        m_liesIn.assign(m_nodes.size(), false);
+        for (std::size_t position = 0; position < m_nodes.size(); ++position) {
+            if (position + kFetchAhead < m_nodes.size())
+                __builtin_prefetch(static_cast<const IFragmentObject*>(m_nodes[position + kFetchAhead].GetTarget()));
+            if (m_predecessors[position] != 0)
+                m_liesIn[position] = LiesIn(m_nodes[position], fragment);
+        }
+        return true;
+    }
+
+    NodeSpan m_nodes;
+    const KZxGraphForm& m_form;
+    std::vector<std::int32_t> m_indexes;      ///< By position in the range: the number in the form, or kAbsent.
+    std::vector<std::int32_t> m_positions;    ///< By number in the form: the position in the range, or below 0.
+    std::vector<std::int32_t> m_predecessors; ///< By position: those not placed yet.
+    std::vector<bool> m_liesIn;               ///< By position: in the fragment, so that its edges count down.
 };
 
 /// The graph around the nodes after a cut, in one direction, as far as it is hidden from the browser. A walk ends at
@@ -165,14 +281,25 @@ KZxTieBreakerFunctionObject* KZxFragment::SetTieBreakerFunctionObject(KZxTieBrea
 HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
                                              KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected) {
     const NodeSpan nodes(first, last);
-    FirstInFirstOut queue(m_tieBreaker ? 0 : nodes.size());
-    TopologicalSort sort(nodes, OrEmpty(successors), this, skipUndirected);
-    if (sort.PlaceAll(m_tieBreaker ? *m_tieBreaker : queue, *out))
+    const bool isRootMap = successors && successors == GetSuccessorMap();
+    std::optional<bool> isPlaced;
+    // The arrays cost a pass over the whole map, which a small sub-fragment's own sort would not make.
+    if (isRootMap && !m_tieBreaker && !skipUndirected && out->empty() &&
+        KZxGraphForm::IsSmallBeside(*successors, nodes.size())) {
+        if (const KZxGraphForm* form = GraphForm().Of(*successors))
+            isPlaced = DenseSort(nodes, *form).PlaceAll(this, *out);
+    }
+    if (!isPlaced) {
+        FirstInFirstOut queue(m_tieBreaker ? 0 : nodes.size());
+        TopologicalSort sort(nodes, OrEmpty(successors), this, skipUndirected);
+        isPlaced = sort.PlaceAll(m_tieBreaker ? *m_tieBreaker : queue, *out);
+    }
+    if (*isPlaced)
         return {};
 
     // Leftovers are harmless unless a cycle holds them back. A set's own map may show one that the root's does not yet.
     KZxNodes cycle;
-    if (FindFragmentCycles(cycle) || FindCyclesFrom(nodes, successors, cycle))
+    if (FindFragmentCycles(cycle) || FindCyclesFrom(nodes, successors, isRootMap ? &GraphForm() : nullptr, cycle))
         HqxException::Throw(HqxError(kKZxEndlessCompute, kFragmentSource, 3559),
                             "the nodes depend on each other in a cycle");
     return {};
