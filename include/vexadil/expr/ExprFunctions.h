@@ -9,7 +9,10 @@ class VEXADIL_API KZxExprVarLenOp : public KZxExprTree {
     YLM_DECLARE_CLASS(KZxExprVarLenOp, KZxExprTree)
 
     /// Takes over the operand.
-    void AppendOperand(KZxExprTree* operand) { m_operands.emplace_back(operand); }
+    void AppendOperand(KZxExprTree* operand) {
+        m_operands.emplace_back(operand);
+        NoteEdit();
+    }
     Operands GetOperands() const override { return m_operands; }
 
     bool CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) override;
