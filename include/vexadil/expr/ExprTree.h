@@ -192,8 +192,7 @@ private:
     /// An edit of any node that some program reads makes every program stale, which is cheap while edits are rare.
     static void MakeProgramsStale();
 
-    /// A flat form of the subtree for a tree that is evaluated again and again. Only the node on which an evaluation
-    /// is called has one.
+    /// A flat form of the subtree, for a node on which evaluation is called again and again.
     std::unique_ptr<KZxExprProgram, ProgramDeleter> m_program;
     bool m_wasEvaluated = false; ///< The next evaluation compiles.
     bool m_isInProgram = false;  ///< Some program, maybe a stale one, reads this node.

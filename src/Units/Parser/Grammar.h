@@ -59,7 +59,8 @@ private:
     Unit ResolveUnit(Token* token);
     bool Repeat(Unit& unit, double times);
     void CombineUnit(Unit& out, Unit unit);
-    void Multiply(KZxUnitComplex& out, const KZxUnitComplex& unit);
+    /// The factors of a unit that is `isSpent` change hands, and it is left without them.
+    void Multiply(KZxUnitComplex& out, KZxUnitComplex& unit, bool isSpent);
 
     const Token* m_overLimit = nullptr;
     double m_repeatedUnits = 0.0;

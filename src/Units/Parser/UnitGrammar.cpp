@@ -35,7 +35,7 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ParseUnitProduct(Token* current, bool prefe
     if (!product)
         return nullptr;
     while (Unit factor = ParseUnitPower(m_last->next, false))
-        Multiply(*product, *factor);
+        Multiply(*product, *factor, true);
     return product;
 }
 
@@ -63,9 +63,9 @@ bool KZxUnitGrammar::Repeat(Unit& unit, double times) {
     if (times > kMaxRepeatedUnits || m_repeatedUnits + factors * times > kMaxRepeatedUnits)
         return false;
     m_repeatedUnits += factors * (times - 1);
-    const KZxUnitComplex base = *unit;
+    KZxUnitComplex base = *unit;
     for (int copies = 1; copies < times; ++copies)
-        Multiply(*unit, base);
+        Multiply(*unit, base, false);
     return true;
 }
 
@@ -115,20 +115,23 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ResolveUnit(Token* token) {
 
 void KZxUnitGrammar::CombineUnit(Unit& out, Unit unit) {
     if (out)
-        Multiply(*out, *unit);
+        Multiply(*out, *unit, true);
     else
         out = std::move(unit);
 }
 
 /// Beside its definition in base units, a product keeps a display form in which each composite unit stands for itself.
-void KZxUnitGrammar::Multiply(KZxUnitComplex& out, const KZxUnitComplex& unit) {
+void KZxUnitGrammar::Multiply(KZxUnitComplex& out, KZxUnitComplex& unit, bool isSpent) {
     if (unit.DisplayOverride() && !out.DisplayOverride()) {
         out.SetDisplayOverride(Ylm::New<KZxUnitComplex>(m_segment, out));
         out.DisplayOverride()->SetUnitOverride(true);
     }
     if (KZxUnitComplex* displayed = out.DisplayOverride())
         displayed->Combine(unit.DisplayOverride() ? *unit.DisplayOverride() : unit);
-    out.Combine(unit);
+    if (isSpent)
+        out.CombineTaking(unit);
+    else
+        out.Combine(unit);
 }
 
 YlmRef<KZxReal> KZxUnitGrammar::FindVariable(const std::wstring& name, std::wstring* canonicalName) const {
