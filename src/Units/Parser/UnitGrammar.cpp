@@ -34,9 +34,43 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ParseUnitProduct(Token* current, bool prefe
     Unit product = ParseUnitPower(current, preferVariables);
     if (!product)
         return nullptr;
-    while (Unit factor = ParseUnitPower(m_last->next, false))
+    for (Token* next = m_last->next;; next = m_last->next) {
+        if (IsPlainWord(*next)) {
+            if (!MultiplyByWord(next, *product))
+                break;
+            continue;
+        }
+        Unit factor = ParseUnitPower(next, false);
+        if (!factor)
+            break;
         Multiply(*product, *factor, true);
+    }
     return product;
+}
+
+bool KZxUnitGrammar::IsPlainWord(const Token& token) const {
+    return !m_hasFailed && token.type == Token::Name && token.next->type != Token::Power;
+}
+
+bool KZxUnitGrammar::MultiplyByWord(Token* word, KZxUnitComplex& product) {
+    KZxUnitSimple* simple = LookupWord(word);
+    if (!simple)
+        return false;
+    m_last = word;
+    if (Ylm::Cast<KZxUnitSimpleComposite>(simple)) {
+        Multiply(product, *AsUnit(simple), true);
+        return true;
+    }
+    // What multiplying by a unit of this one factor would do, without making that unit.
+    if (KZxUnitComplex* displayed = product.DisplayOverride())
+        displayed->AddToNumerator(simple->Copy(Ylm::SegmentOf(displayed)));
+    if (YlmSegment* segment = Ylm::SegmentOf(&product); segment != Ylm::SegmentOf(simple)) {
+        product.AddToNumerator(simple->Copy(segment));
+        delete simple;
+    } else {
+        product.AddToNumerator(simple);
+    }
+    return true;
 }
 
 KZxUnitGrammar::Unit KZxUnitGrammar::ParseUnitPower(Token* current, bool preferVariables) {
@@ -94,15 +128,21 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ParseUnitPrimary(Token* current, bool prefe
     return nullptr;
 }
 
-KZxUnitGrammar::Unit KZxUnitGrammar::ResolveUnit(Token* token) {
+KZxUnitSimple* KZxUnitGrammar::LookupWord(Token* token) {
     // Units are made from the categories.
     KZxUnitCategory::CategoryList();
     KZxUnitSimple* simple = nullptr;
     if (KZxUnitParserUtil::LookupUnit(token->text, m_segment, simple))
         token->type = Token::Unit;
-    if (!simple)
-        return nullptr;
+    return simple;
+}
 
+KZxUnitGrammar::Unit KZxUnitGrammar::ResolveUnit(Token* token) {
+    KZxUnitSimple* simple = LookupWord(token);
+    return simple ? AsUnit(simple) : nullptr;
+}
+
+KZxUnitGrammar::Unit KZxUnitGrammar::AsUnit(KZxUnitSimple* simple) {
     Unit unit = Ylm::MakeOwned<KZxUnitComplex>(m_segment, simple, true);
     const auto* composite = Ylm::Cast<KZxUnitSimpleComposite>(simple);
     Unit definition(composite ? composite->CompositeDefinition(m_segment) : nullptr);
