@@ -9,6 +9,17 @@
 
 #include <cmath>
 
+namespace {
+
+/// Whether a copy of the factor depends on its class, prefix and power alone, as for the catalogue's units that take a
+/// prefix.
+bool IsCopiedExactly(const KZxUnitSimple& factor) {
+    const int family = factor.BaseRegisteredIndex();
+    return Ylm::Cast<KZxCataloguedUnit>(&factor) && !factor.IsDocDef() && family != kUnitlessFamily && family != 0;
+}
+
+} // namespace
+
 bool KZxUnitGrammar::ParseUnitExpression(Token* current, Unit& out, bool preferVariables) {
     Unit first = ParseUnitProduct(current, preferVariables);
     if (!first)
@@ -97,6 +108,12 @@ bool KZxUnitGrammar::Repeat(Unit& unit, double times) {
     if (times > kMaxRepeatedUnits || m_repeatedUnits + factors * times > kMaxRepeatedUnits)
         return false;
     m_repeatedUnits += factors * (times - 1);
+    // A lone factor of the catalogue is copied from itself as well as from a copy of the unit.
+    if (const KZxUnitSimple* lone = unit->LoneFactor(); lone && !unit->DisplayOverride() && IsCopiedExactly(*lone)) {
+        for (int copies = 1; copies < times; ++copies)
+            unit->AddToNumerator(lone->Copy(Ylm::SegmentOf(unit.get())));
+        return true;
+    }
     KZxUnitComplex base = *unit;
     for (int copies = 1; copies < times; ++copies)
         Multiply(*unit, base, false);
