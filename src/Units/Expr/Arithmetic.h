@@ -29,9 +29,10 @@ template <class Operation>
 struct KZxCommutative {
     double operator()(double x, double y) const {
         constexpr std::uint64_t kQuiet = std::uint64_t{1} << 51;
-        const auto value = std::bit_cast<std::uint64_t>(Operation()(x, y));
-        const std::uint64_t isRight = IsNaN(x) && IsNaN(y) ? ~std::uint64_t{0} : 0;
-        return std::bit_cast<double>((value & ~isRight) | ((std::bit_cast<std::uint64_t>(y) | kQuiet) & isRight));
+        const double value = Operation()(x, y);
+        if (!IsNaN(value) || !IsNaN(x) || !IsNaN(y))
+            return value;
+        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(y) | kQuiet);
     }
 };
 using KZxSum = KZxCommutative<std::plus<>>;
