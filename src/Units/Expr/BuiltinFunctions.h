@@ -40,6 +40,11 @@ struct KZxBuiltinFunction {
 /// An unknown id has a row of defaults.
 const KZxBuiltinFunction& BuiltinFunction(std::uint32_t id);
 
+/// `AngleFactor`, without a call where there is no unit system.
+inline double AngleFactorOf(const KZxCoreEvaluateCtx* context) {
+    return context && context->unitSystem ? AngleFactor(context) : 1.0;
+}
+
 /// The value of a call with one argument, `x`, for any function but `pow`, `max`, `min`, `random` and the evaluation in
 /// units. A function without a value fails and leaves `result` alone.
 inline bool EvaluateOneArgument(const KZxBuiltinFunction& function, std::uint32_t id, double x, double& result,
@@ -49,7 +54,7 @@ inline bool EvaluateOneArgument(const KZxBuiltinFunction& function, std::uint32_
         return false;
     if (function.units == KZxFunctionUnits::kAngleToNumber)
         return arithmetic(
-            result, [value](double angle, double factor) { return value(angle * factor); }, x, AngleFactor(context));
+            result, [value](double angle, double factor) { return value(angle * factor); }, x, AngleFactorOf(context));
     if (function.units != KZxFunctionUnits::kNumberToAngle)
         return arithmetic(
             result, [value](double number, double) { return value(number); }, x, 0.0);
@@ -59,7 +64,7 @@ inline bool EvaluateOneArgument(const KZxBuiltinFunction& function, std::uint32_
         return false;
     }
     return arithmetic(
-        result, [value](double number, double factor) { return value(number) / factor; }, x, AngleFactor(context));
+        result, [value](double number, double factor) { return value(number) / factor; }, x, AngleFactorOf(context));
 }
 
 /// That of `pow`, `max` or `min` with two arguments.
