@@ -73,7 +73,8 @@ void ParseUnit(State& state) {
     Finish(state, *document.Unit(text) == *document.Unit(L"N"));
 }
 
-/// A product of so many numbers with units: its cost per factor, which should not grow with the factors.
+/// A product of so many numbers with units, per factor. Each operator keeps its unit, so the cost grows with the
+/// length.
 void ParseLongProduct(State& state) {
     Document document;
     const auto factors = state.range(0);
@@ -84,8 +85,8 @@ void ParseLongProduct(State& state) {
         document.Parse();
     const YlmOwned<KZxExprTree> tree = document.Parse();
     KZxUnitComplex unit;
-    tree->UnitEvaluate(&document.segment, unit, false);
-    Finish(state, unit.Numerator().size() == static_cast<std::size_t>(factors), factors);
+    const bool isUnit = tree && tree->UnitEvaluate(&document.segment, unit, false) == KZxUnit::kEvalSuccess;
+    Finish(state, isUnit && unit.Numerator().size() == static_cast<std::size_t>(factors), factors);
 }
 
 BENCHMARK(Parse);
