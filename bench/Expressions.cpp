@@ -42,7 +42,7 @@ struct Document {
         return tree.CoreEvaluate(value, nullptr) && std::fabs(value - (6 + 0.5 * 0.35 - 0.5)) < 1e-12;
     }
 
-    const std::wstring equation = L"2*width + sin(angle)*3.5 - height/4";
+    std::wstring equation = L"2*width + sin(angle)*3.5 - height/4";
     YlmSegment segment{L"Document"};
     const KZxUnitContext context{KZxUnitManager::Make(&segment)};
     const YlmRef<KZxFragment> fragment = Ylm::New<KZxFragment>(&segment);
@@ -73,8 +73,25 @@ void ParseUnit(State& state) {
     Finish(state, *document.Unit(text) == *document.Unit(L"N"));
 }
 
+/// A product of so many numbers with units, per factor. Each operator keeps its unit, so the cost grows with the
+/// length.
+void ParseLongProduct(State& state) {
+    Document document;
+    const auto factors = state.range(0);
+    document.equation = L"2 mm";
+    for (std::int64_t factor = 1; factor < factors; ++factor)
+        document.equation += L" * 1 mm";
+    for (auto _ : state)
+        document.Parse();
+    const YlmOwned<KZxExprTree> tree = document.Parse();
+    KZxUnitComplex unit;
+    const bool isUnit = tree && tree->UnitEvaluate(&document.segment, unit, false) == KZxUnit::kEvalSuccess;
+    Finish(state, isUnit && unit.Numerator().size() == static_cast<std::size_t>(factors), factors);
+}
+
 BENCHMARK(Parse);
 BENCHMARK(Evaluate);
 BENCHMARK(ParseUnit);
+BENCHMARK(ParseLongProduct)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

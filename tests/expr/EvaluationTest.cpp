@@ -7,6 +7,7 @@
 #include <Hqx/ScopedValue.h>
 #include <Wux/Equation.h>
 
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <numbers>
@@ -201,6 +202,105 @@ TEST_F(Evaluation, GivesATemplatesModuleTheSourceThatTheCallCarries) {
     context.segment = Ylm::TemplateSegment();
     EXPECT_EQ(ValueOf(call, &context), 6.0);
     EXPECT_EQ(host.sources[L"Area"], L"a | b");
+}
+
+TEST_F(Evaluation, GivesTheSameOutcomeEachTime) {
+    // From its second evaluation on, a tree runs a flat form of itself.
+    const Tree trees[] = {
+        d0 / Number(2) + Number(10, mm) * Call(kSin, {Number(30, degree)}),
+        -Paren(Tree(d0) - d1) * Power(d1, Number(2)) % Number(3),
+        Call(kMin, {Number(2), d0, Failing()}),
+        Call(kPow, {d0}) - Call(kPow, {d1, Number(0.5)}),
+        Number(1) / Paren(d0 - Number(2.54)),
+        Number(2) * (Failing() + d0),
+        d0 / Paren(Of(kAcos, 2)),
+        d1 - Of(kAsin, -1.5),
+        Tree(Make<KZxInt>(fragment, 3, false)) * d0,
+        Paren(Make<KZxInt>(fragment, 3, false)),
+        Call(kSin, {}) + d0,
+        Number(1e308) * d0 + Of(kSqrt, -1),
+        Number(-NAN) + Number(NAN) * Paren(-Number(NAN)),
+        External(L"f", {Number(2), d1}) * d0,
+        Call(kInUnits, {d0 + Of(kSin, 30), Number(1, inch), Number(1, degree)}, &mm),
+    };
+    KZxReals asked;
+    KZxCoreEvaluateCtx asking;
+    asking.lookupData = &asked;
+    asking.lookup = [](void* data, YlmRef<KZxReal> real) {
+        static_cast<KZxReals*>(data)->push_back(real);
+        return 2.0 * static_cast<double>(static_cast<KZxReals*>(data)->size());
+    };
+    const HqxScopeExit masked([] { fedisableexcept(FE_ALL_EXCEPT); });
+    for (const int faults : {0, FE_OVERFLOW | FE_INVALID}) {
+        feenableexcept(faults);
+        for (const Tree& tree : trees) {
+            for (KZxCoreEvaluateCtx* context : {static_cast<KZxCoreEvaluateCtx*>(nullptr), &asking}) {
+                double first = kUntouched;
+                const bool succeeded = tree->CoreEvaluate(first, context);
+                const KZxReals firstAsked = std::exchange(asked, {});
+                for (int again = 0; again < 2; ++again) {
+                    double value = kUntouched;
+                    EXPECT_EQ(tree->CoreEvaluate(value, context), succeeded) << TextOf(tree);
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(first)) << TextOf(tree);
+                    EXPECT_EQ(std::exchange(asked, {}), firstAsked) << TextOf(tree);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Evaluation, GivesTheRightNaNOfTwoWhicheverWayItWasBuilt) {
+    for (int time = 0; time < 3; ++time) {
+        EXPECT_FALSE(std::signbit(ValueOf(Number(-NAN) + Number(NAN))));
+        EXPECT_TRUE(std::signbit(ValueOf(Number(NAN) * Number(-NAN))));
+        EXPECT_FALSE(std::signbit(ValueOf(Paren(Number(-NAN)) * d0 * Number(NAN))));
+    }
+}
+
+TEST_F(Evaluation, FollowsEditsOfATreeThatItEvaluatedBefore) {
+    KZxExprNumeric* factor = Leaf(2, unitless);
+    auto* call = static_cast<KZxExprFunctionOp*>(Call(kMax, {d1}).node);
+    const Tree tree = Tree(d0) * factor + call;
+    const auto expect = [&](double value) {
+        for (int time = 0; time < 2; ++time)
+            EXPECT_DOUBLE_EQ(ValueOf(tree), value);
+    };
+    expect(2.54 * 2 + 1);
+    factor->SetCoreValue(3);
+    expect(2.54 * 3 + 1);
+    d0->SetValue(1.0);
+    expect(1.0 * 3 + 1);
+    call->AppendOperand(Number(5).node);
+    expect(1.0 * 3 + 5);
+    tree->ReplaceChild(call, Number(7).node);
+    delete call;
+    expect(1.0 * 3 + 7);
+    Ylm::Delete(d0);
+    for (int time = 0; time < 2; ++time)
+        EXPECT_EQ(FailureOf(tree), kUntouched);
+}
+
+TEST_F(Evaluation, LetsALookupEvaluateTheSameTreeAndEditOthers) {
+    struct Trees {
+        Tree evaluated;
+        KZxExprNumeric* elsewhere;
+    };
+    KZxExprNumeric* elsewhere = Leaf(4, unitless);
+    const Tree other = Number(2) * elsewhere;
+    Trees trees{Tree(d0) + Number(1), elsewhere};
+    KZxCoreEvaluateCtx context;
+    context.lookupData = &trees;
+    context.lookup = [](void* data, YlmRef<KZxReal> real) {
+        const auto& [evaluated, number] = *static_cast<Trees*>(data);
+        number->SetCoreValue(number->GetCoreValue() + 1);
+        double inner = 0.0;
+        EXPECT_TRUE(evaluated->CoreEvaluate(inner, nullptr));
+        return inner + real->GetNominalValue();
+    };
+    for (int time = 0; time < 3; ++time) {
+        EXPECT_EQ(ValueOf(other), 2 * (4.0 + time));
+        EXPECT_DOUBLE_EQ(ValueOf(trees.evaluated, &context), 2.54 + 1 + 2.54 + 1);
+    }
 }
 
 TEST_F(Evaluation, ExportsASnapshotOfTheOtherParameters) {

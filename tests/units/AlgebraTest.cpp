@@ -245,6 +245,18 @@ TEST_F(Algebra, TakingFactorsGivesWhatCopyingGives) {
             // A unit in a segment gets copies there.
             for (const auto& factor : kept.Numerator())
                 EXPECT_EQ(Ylm::SegmentOf(factor.get()), segment);
+
+            // Within one segment the factors themselves change hands.
+            KZxUnitComplex& product = Unit(a);
+            KZxUnitComplex& spent = Unit(b);
+            KZxUnitComplex& multiplied = Unit(a);
+            multiplied.Combine(spent);
+            const KZxUnitSimple* handed = spent.Numerator().empty() ? nullptr : spent.Numerator()[0].get();
+            product.CombineTaking(spent);
+            EXPECT_EQ(Factors(product), Factors(multiplied)) << a << " times " << b;
+            EXPECT_TRUE(spent.IsEmpty());
+            const auto& factors = product.Numerator();
+            EXPECT_TRUE(!handed || std::ranges::find(factors, handed, &YlmOwned<KZxUnitSimple>::get) != factors.end());
         }
     }
 }

@@ -12,6 +12,7 @@ class VEXADIL_API KZxExprVarLenOp : public KZxExprTree {
     void AppendOperand(KZxExprTree* operand) {
         YlmOwned<KZxExprTree> owned(operand);
         m_operands.push_back(std::move(owned));
+        NoteEdit();
     }
     Operands GetOperands() const override { return m_operands; }
 

@@ -17,7 +17,10 @@ class VEXADIL_API KZxExprNumeric : public KZxExprTree {
 
     /// In internal base units.
     double GetCoreValue() const { return m_coreValue; }
-    void SetCoreValue(double value) { m_coreValue = value; }
+    void SetCoreValue(double value) {
+        m_coreValue = value;
+        NoteEdit();
+    }
     /// The precision and the format in which the number was typed.
     std::int16_t GetPrecision() const { return m_precision; }
     void SetPrecision(std::int16_t precision) { m_precision = precision; }

@@ -6,11 +6,13 @@
 #include <Ylm/Owned.h>
 
 #include <list>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+class KZxExprProgram;
 class KZxExprTerm;
 class KZxExprTree;
 class KZxReal;
@@ -170,10 +172,30 @@ protected:
     virtual void FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const = 0;
     /// Makes a computed unit the node's own.
     void StoreUnit(const KZxUnitComplex& unit);
+    /// Every change to what a node evaluates to, or to its operands, calls this.
+    void NoteEdit() {
+        if (m_isInProgram)
+            MakeProgramsStale();
+    }
     /// Adds a labelled folder that holds `child`, unless that is null.
     static void DumpFolder(const wchar_t* label, IDumpObj* child, std::vector<IDumpObj*>& children);
 
     YlmOwned<KZxUnitComplex> m_unit;
+
+private:
+    friend class KZxExprProgram;
+
+    struct ProgramDeleter {
+        void operator()(KZxExprProgram* program) const;
+    };
+
+    /// An edit of any node that some program reads makes every program stale, which is cheap while edits are rare.
+    static void MakeProgramsStale();
+
+    /// A flat form of the subtree, for a node on which evaluation is called again and again.
+    std::unique_ptr<KZxExprProgram, ProgramDeleter> m_program;
+    bool m_wasEvaluated = false; ///< The next evaluation compiles.
+    bool m_isInProgram = false;  ///< Some program, maybe a stale one, reads this node.
 };
 
 /// What turns an angle in the context's unit system into radians. Only the degree has a factor other than 1.

@@ -57,8 +57,9 @@ class VEXADIL_API KZxUnitComplex : public KZxUnitBase {
     /// Multiplies this unit by the other, or makes it the product of two. Neither simplifies nor looks at overrides.
     void Combine(const KZxUnitComplex& other);
     void Combine(const KZxUnitComplex& a, const KZxUnitComplex& b);
-    /// Each does what its copying counterpart does, but moves the factors over where both units lie outside any
-    /// segment. The sources are left without factors.
+    /// Each does what its copying counterpart does, but moves over the factors that lie where this unit does, in its
+    /// segment or outside any. The sources are left without factors.
+    void CombineTaking(KZxUnitComplex& other);
     void CombineTaking(KZxUnitComplex& a, KZxUnitComplex& b);
     void AssignTaking(KZxUnitComplex& other);
     /// Leaves the display override as it is.

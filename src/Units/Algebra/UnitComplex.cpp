@@ -96,10 +96,11 @@ void InsertCopies(Factors& factors, const Factors& source, YlmSegment* segment) 
     InsertAll(factors, source, [segment](const auto& unit) { return unit->Copy(segment); });
 }
 
-/// Moves over a factor that lies outside any segment when the target does too, and copies any other.
+/// Moves over a factor that lies in the target's segment, or outside any segment as the target does, and copies any
+/// other.
 void InsertTaken(Factors& factors, Factors& source, YlmSegment* segment) {
     InsertAll(factors, source, [segment](YlmOwned<KZxUnitSimple>& unit) {
-        return !segment && !Ylm::SegmentOf(unit.get()) ? unit.release() : unit->Copy(segment);
+        return Ylm::SegmentOf(unit.get()) == segment ? unit.release() : unit->Copy(segment);
     });
     source.clear();
 }
@@ -370,6 +371,13 @@ void KZxUnitComplex::Combine(const KZxUnitComplex& a, const KZxUnitComplex& b) {
     Clear();
     Combine(a);
     Combine(b);
+}
+
+void KZxUnitComplex::CombineTaking(KZxUnitComplex& other) {
+    if (&other == this)
+        return Combine(other);
+    InsertTaken(m_numerator, other.m_numerator, Ylm::SegmentOf(this));
+    InsertTaken(m_denominator, other.m_denominator, Ylm::SegmentOf(this));
 }
 
 void KZxUnitComplex::CombineTaking(KZxUnitComplex& a, KZxUnitComplex& b) {

@@ -3,7 +3,9 @@
 #include <Wux/Equation.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -71,4 +73,11 @@ static_assert(std::size(kFunctions) == KZxExprFunctionOp::kAtanh + 1);
 
 const KZxBuiltinFunction& BuiltinFunction(std::uint32_t id) {
     return kFunctions[id < std::size(kFunctions) ? id : KZxExprFunctionOp::kNoFunction];
+}
+
+double RandomNumber() {
+    // The generator is the library's own, so that the host's `rand` keeps its sequence.
+    constexpr int kSteps = 32767;
+    static std::minstd_rand generator(static_cast<std::uint32_t>(std::time(nullptr)));
+    return std::uniform_int_distribution(0, kSteps)(generator) / double{kSteps};
 }

@@ -10,10 +10,9 @@
 
 #include <Units/Expr/Arithmetic.h>
 #include <Units/Expr/BuiltinFunctions.h>
+#include <Units/Expr/ExprProgram.h>
 
-#include <ctime>
 #include <limits>
-#include <random>
 #include <unordered_map>
 
 namespace {
@@ -24,48 +23,6 @@ bool EvaluateBinary(const KZxExprBinaryOp& node, double& result, KZxCoreEvaluate
     double right = 0.0;
     return node.Left()->CoreEvaluate(left, context) && node.Right()->CoreEvaluate(right, context) &&
            Calculate(result, operation, left, right);
-}
-
-double Power(double base, double exponent) {
-    return std::pow(base, exponent);
-}
-
-/// From 0 to 1, in 32767 steps. The generator is the library's own, so that the host's `rand` keeps its sequence.
-double RandomNumber() {
-    constexpr int kSteps = 32767;
-    static std::minstd_rand generator(static_cast<std::uint32_t>(std::time(nullptr)));
-    return std::uniform_int_distribution(0, kSteps)(generator) / double{kSteps};
-}
-
-bool EvaluateOneArgument(std::uint32_t id, double x, double& result, const KZxCoreEvaluateCtx* context) {
-    const KZxBuiltinFunction& function = BuiltinFunction(id);
-    const auto value = function.value;
-    if (!value)
-        return false;
-    if (function.units == KZxFunctionUnits::kAngleToNumber)
-        return Calculate(
-            result, [value](double angle, double factor) { return value(angle * factor); }, x, AngleFactor(context));
-    if (function.units != KZxFunctionUnits::kNumberToAngle)
-        return Calculate(
-            result, [value](double number, double) { return value(number); }, x, 0.0);
-
-    if (id != KZxExprFunctionOp::kAtan && IsBeyondOne(x)) {
-        result = 1.0;
-        return false;
-    }
-    return Calculate(
-        result, [value](double number, double factor) { return value(number) / factor; }, x, AngleFactor(context));
-}
-
-bool EvaluateTwoArguments(std::uint32_t id, double x, double w, double& result) {
-    // Not the library's maximum and minimum: a NaN on either side selects the second argument.
-    if (id == KZxExprFunctionOp::kMax)
-        return Calculate(
-            result, [](double a, double b) { return a > b ? a : b; }, x, w);
-    if (id == KZxExprFunctionOp::kMin)
-        return Calculate(
-            result, [](double a, double b) { return b > a ? a : b; }, x, w);
-    return Calculate(result, Power, x, w);
 }
 
 } // namespace
@@ -121,35 +78,51 @@ bool KZxExprVariable::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) 
 // Operators
 
 bool KZxExprUnaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
     double operand = 0.0;
     return Left()->CoreEvaluate(operand, context) && Calculate(result, std::multiplies(), operand, -1.0);
 }
 
 bool KZxExprParenOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
     return Left()->CoreEvaluate(result, context);
 }
 
 bool KZxExprPlusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    return EvaluateBinary(*this, result, context, std::plus());
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
+    return EvaluateBinary(*this, result, context, KZxSum());
 }
 
 bool KZxExprBinaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
     return EvaluateBinary(*this, result, context, std::minus());
 }
 
 bool KZxExprMultOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    return EvaluateBinary(*this, result, context, std::multiplies());
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
+    return EvaluateBinary(*this, result, context, KZxProduct());
 }
 
 bool KZxExprModuloOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
     return EvaluateBinary(*this, result, context, [](double x, double y) { return std::fmod(x, y); });
 }
 
 bool KZxExprPowerOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
     return EvaluateBinary(*this, result, context, Power);
 }
 
 bool KZxExprDivOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+        return program->Run(result, context);
     double dividend = 0.0;
     double divisor = 0.0;
     if (Left()->CoreEvaluate(dividend, context) && Right()->CoreEvaluate(divisor, context) && !IsZeroDivisor(divisor))
@@ -166,6 +139,8 @@ bool KZxExprVarLenOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* /*context
 }
 
 bool KZxExprFunctionOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
+    if (const KZxExprProgram* program = m_functionId != kInUnits ? KZxExprProgram::Of(*this) : nullptr)
+        return program->Run(result, context);
     if (m_functionId == kRandom) {
         result = RandomNumber();
         return true;
@@ -178,14 +153,14 @@ bool KZxExprFunctionOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context
     if (!m_operands[0]->CoreEvaluate(x, context))
         return false;
     if (m_functionId != kPow && m_functionId != kMax && m_functionId != kMin)
-        return EvaluateOneArgument(m_functionId, x, result, context);
+        return EvaluateOneArgument(BuiltinFunction(m_functionId), m_functionId, x, result, context, KZxArithmetic());
 
     if (m_operands.size() == 1) {
         result = x;
         return true;
     }
     double w = 0.0;
-    return m_operands[1]->CoreEvaluate(w, context) && EvaluateTwoArguments(m_functionId, x, w, result);
+    return m_operands[1]->CoreEvaluate(w, context) && EvaluateTwoArguments(m_functionId, x, w, result, KZxArithmetic());
 }
 
 struct KZxCoreEvaluateCtx::KnownResults : std::unordered_map<const KZxExprFunctionOp*, std::optional<double>> {};

@@ -64,7 +64,9 @@ KZxExprTree::KZxExprTree(const KZxUnitComplex* unit)
     : m_unit(unit ? Ylm::New<KZxUnitComplex>(Ylm::SegmentOf(this), *unit)
                   : Ylm::New<KZxUnitComplex>(Ylm::SegmentOf(this))) {}
 
-KZxExprTree::~KZxExprTree() = default;
+KZxExprTree::~KZxExprTree() {
+    NoteEdit();
+}
 
 KZxUnitComplex* KZxExprTree::Unit() const {
     return m_unit.get();
@@ -132,6 +134,7 @@ bool KZxExprTree::ReplaceChild(const KZxExprTree* old, KZxExprTree* replacement)
     auto& operand = const_cast<YlmOwned<KZxExprTree>&>(*slot);
     operand.release();
     operand.reset(replacement);
+    NoteEdit();
     return true;
 }
 

@@ -56,10 +56,19 @@ private:
     Unit ParseUnitProduct(Token* current, bool preferVariables);
     Unit ParseUnitPower(Token* current, bool preferVariables);
     Unit ParseUnitPrimary(Token* current, bool preferVariables);
+    /// A name with no power after it, which a product can take without a unit of its own.
+    bool IsPlainWord(const Token& token) const;
+    /// False, and nothing taken, when the word is no unit.
+    bool MultiplyByWord(Token* word, KZxUnitComplex& product);
+    /// The unit that a word makes, null for none. The caller owns it.
+    KZxUnitSimple* LookupWord(Token* token);
     Unit ResolveUnit(Token* token);
+    /// Takes the unit over. A composite one gives its definition, which shows the unit itself.
+    Unit AsUnit(KZxUnitSimple* simple);
     bool Repeat(Unit& unit, double times);
     void CombineUnit(Unit& out, Unit unit);
-    void Multiply(KZxUnitComplex& out, const KZxUnitComplex& unit);
+    /// The factors of a unit that is `isSpent` change hands, and it is left without them.
+    void Multiply(KZxUnitComplex& out, KZxUnitComplex& unit, bool isSpent);
 
     const Token* m_overLimit = nullptr;
     double m_repeatedUnits = 0.0;

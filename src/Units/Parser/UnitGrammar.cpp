@@ -9,6 +9,17 @@
 
 #include <cmath>
 
+namespace {
+
+/// Whether a copy of the factor depends on its class, prefix and power alone, as for the catalogue's units that take a
+/// prefix.
+bool IsCopiedExactly(const KZxUnitSimple& factor) {
+    const int family = factor.BaseRegisteredIndex();
+    return Ylm::Cast<KZxCataloguedUnit>(&factor) && !factor.IsDocDef() && family != kUnitlessFamily && family != 0;
+}
+
+} // namespace
+
 bool KZxUnitGrammar::ParseUnitExpression(Token* current, Unit& out, bool preferVariables) {
     Unit first = ParseUnitProduct(current, preferVariables);
     if (!first)
@@ -34,9 +45,43 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ParseUnitProduct(Token* current, bool prefe
     Unit product = ParseUnitPower(current, preferVariables);
     if (!product)
         return nullptr;
-    while (Unit factor = ParseUnitPower(m_last->next, false))
-        Multiply(*product, *factor);
+    for (Token* next = m_last->next;; next = m_last->next) {
+        if (IsPlainWord(*next)) {
+            if (!MultiplyByWord(next, *product))
+                break;
+            continue;
+        }
+        Unit factor = ParseUnitPower(next, false);
+        if (!factor)
+            break;
+        Multiply(*product, *factor, true);
+    }
     return product;
+}
+
+bool KZxUnitGrammar::IsPlainWord(const Token& token) const {
+    return !m_hasFailed && token.type == Token::Name && token.next->type != Token::Power;
+}
+
+bool KZxUnitGrammar::MultiplyByWord(Token* word, KZxUnitComplex& product) {
+    KZxUnitSimple* simple = LookupWord(word);
+    if (!simple)
+        return false;
+    m_last = word;
+    if (Ylm::Cast<KZxUnitSimpleComposite>(simple)) {
+        Multiply(product, *AsUnit(simple), true);
+        return true;
+    }
+    // What multiplying by a unit of this one factor would do, without making that unit.
+    if (KZxUnitComplex* displayed = product.DisplayOverride())
+        displayed->AddToNumerator(simple->Copy(Ylm::SegmentOf(displayed)));
+    if (YlmSegment* segment = Ylm::SegmentOf(&product); segment != Ylm::SegmentOf(simple)) {
+        product.AddToNumerator(simple->Copy(segment));
+        delete simple;
+    } else {
+        product.AddToNumerator(simple);
+    }
+    return true;
 }
 
 KZxUnitGrammar::Unit KZxUnitGrammar::ParseUnitPower(Token* current, bool preferVariables) {
@@ -63,9 +108,15 @@ bool KZxUnitGrammar::Repeat(Unit& unit, double times) {
     if (times > kMaxRepeatedUnits || m_repeatedUnits + factors * times > kMaxRepeatedUnits)
         return false;
     m_repeatedUnits += factors * (times - 1);
-    const KZxUnitComplex base = *unit;
+    // A lone factor of the catalogue is copied from itself as well as from a copy of the unit.
+    if (const KZxUnitSimple* lone = unit->LoneFactor(); lone && !unit->DisplayOverride() && IsCopiedExactly(*lone)) {
+        for (int copies = 1; copies < times; ++copies)
+            unit->AddToNumerator(lone->Copy(Ylm::SegmentOf(unit.get())));
+        return true;
+    }
+    KZxUnitComplex base = *unit;
     for (int copies = 1; copies < times; ++copies)
-        Multiply(*unit, base);
+        Multiply(*unit, base, false);
     return true;
 }
 
@@ -94,15 +145,21 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ParseUnitPrimary(Token* current, bool prefe
     return nullptr;
 }
 
-KZxUnitGrammar::Unit KZxUnitGrammar::ResolveUnit(Token* token) {
+KZxUnitSimple* KZxUnitGrammar::LookupWord(Token* token) {
     // Units are made from the categories.
     KZxUnitCategory::CategoryList();
     KZxUnitSimple* simple = nullptr;
     if (KZxUnitParserUtil::LookupUnit(token->text, m_segment, simple))
         token->type = Token::Unit;
-    if (!simple)
-        return nullptr;
+    return simple;
+}
 
+KZxUnitGrammar::Unit KZxUnitGrammar::ResolveUnit(Token* token) {
+    KZxUnitSimple* simple = LookupWord(token);
+    return simple ? AsUnit(simple) : nullptr;
+}
+
+KZxUnitGrammar::Unit KZxUnitGrammar::AsUnit(KZxUnitSimple* simple) {
     Unit unit = Ylm::MakeOwnedAdopting<KZxUnitComplex>(m_segment, YlmOwned<KZxUnitSimple>(simple), true);
     const auto* composite = Ylm::Cast<KZxUnitSimpleComposite>(simple);
     Unit definition(composite ? composite->CompositeDefinition(m_segment) : nullptr);
@@ -115,20 +172,23 @@ KZxUnitGrammar::Unit KZxUnitGrammar::ResolveUnit(Token* token) {
 
 void KZxUnitGrammar::CombineUnit(Unit& out, Unit unit) {
     if (out)
-        Multiply(*out, *unit);
+        Multiply(*out, *unit, true);
     else
         out = std::move(unit);
 }
 
 /// Beside its definition in base units, a product keeps a display form in which each composite unit stands for itself.
-void KZxUnitGrammar::Multiply(KZxUnitComplex& out, const KZxUnitComplex& unit) {
+void KZxUnitGrammar::Multiply(KZxUnitComplex& out, KZxUnitComplex& unit, bool isSpent) {
     if (unit.DisplayOverride() && !out.DisplayOverride()) {
         out.SetDisplayOverride(Ylm::New<KZxUnitComplex>(m_segment, out));
         out.DisplayOverride()->SetUnitOverride(true);
     }
     if (KZxUnitComplex* displayed = out.DisplayOverride())
         displayed->Combine(unit.DisplayOverride() ? *unit.DisplayOverride() : unit);
-    out.Combine(unit);
+    if (isSpent)
+        out.CombineTaking(unit);
+    else
+        out.Combine(unit);
 }
 
 YlmRef<KZxReal> KZxUnitGrammar::FindVariable(const std::wstring& name, std::wstring* canonicalName) const {

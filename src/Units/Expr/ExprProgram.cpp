@@ -1,0 +1,447 @@
+// The flat form of an expression, for trees that are evaluated again and again.
+
+#include <Units/Expr/ExprProgram.h>
+
+#include <vexadil/expr/ExprFunctions.h>
+#include <vexadil/expr/ExprLeaves.h>
+#include <vexadil/expr/ExprOperators.h>
+#include <vexadil/values/Real.h>
+
+#include <Units/Expr/Arithmetic.h>
+#include <Units/Expr/BuiltinFunctions.h>
+
+#include <Hqx/ScopedValue.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <typeinfo>
+
+enum class KZxExprProgram::Code : std::uint8_t {
+    // No operand.
+    kNumber,
+    kVariable,
+    kRandom,
+    kFail, ///< A call without arguments.
+    kNode, ///< A node that evaluates itself: a call in units, an external call, a node of a class not listed here.
+    // One operand.
+    kNegate,
+    kCall,  ///< A function of one argument.
+    kFirst, ///< `pow`, `max` or `min` with one argument, which it gives back.
+    // Two operands.
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kModulo,
+    kPower,
+    kCallTwo,
+};
+
+/// Where a step finds an operand. A number or a variable read by the step itself saves a step of its own.
+enum class KZxExprProgram::Source : std::uint8_t { kStack, kNumber, kVariable };
+
+struct KZxExprProgram::Step {
+    Code code{};
+    std::uint8_t operands = 0; ///< Values that it takes from the stack.
+    Source left = Source::kStack;
+    Source right = Source::kStack;
+    std::uint32_t function = 0;  ///< The id of a call.
+    double value = 0.0;          ///< That of a number.
+    KZxExprTree* node = nullptr; ///< A variable, or a node that evaluates itself.
+    const KZxBuiltinFunction* row = nullptr;
+    bool (*handler)(Machine& machine, const Step& step, const double* stack, double& out) = nullptr;
+};
+
+namespace {
+
+bool IsNumber(const KZxExprTree& node) {
+    return typeid(node) == typeid(KZxExprNumeric) || typeid(node) == typeid(KZxExprConstant);
+}
+
+bool IsVariable(const KZxExprTree& node) {
+    return typeid(node) == typeid(KZxExprVariable);
+}
+
+/// A node without all of its operands evaluates itself, as it always has.
+bool IsWhole(KZxExprTree::Operands operands) {
+    return std::ranges::all_of(operands, [](const auto& operand) { return operand.get() != nullptr; });
+}
+
+} // namespace
+
+/// Lays out the steps of a subtree after one another, operands first, as the nodes evaluate them.
+class KZxExprProgram::Builder {
+public:
+    explicit Builder(KZxExprProgram& program) : m_program(program) {}
+
+    void Add(KZxExprTree& node);
+
+private:
+    static Code OperatorCode(const std::type_info& type);
+    void AddCall(KZxExprFunctionOp& call);
+    /// Emits a step of one or two operands, with what they need before it.
+    void AddWith(Step step, KZxExprTree& left, KZxExprTree* right);
+    /// Lets the step read the operand itself, if it is a number or a variable, through parentheses.
+    bool Take(Step& step, Source& source, KZxExprTree& operand, bool numberOnly);
+    void Emit(const Step& step);
+
+    KZxExprProgram& m_program;
+    std::uint32_t m_height = 0; ///< Values on the stack after the last step.
+};
+
+void KZxExprProgram::Builder::Add(KZxExprTree& node) {
+    node.m_isInProgram = true;
+    const std::type_info& type = typeid(node);
+    if (IsNumber(node))
+        return Emit({.code = Code::kNumber, .value = static_cast<KZxExprNumeric&>(node).GetCoreValue()});
+    if (IsVariable(node))
+        return Emit({.code = Code::kVariable, .node = &node});
+    if (type == typeid(KZxExprFunctionOp))
+        return AddCall(static_cast<KZxExprFunctionOp&>(node));
+
+    const KZxExprTree::Operands operands = node.GetOperands();
+    const Code code = OperatorCode(type);
+    // Parentheses have no step of their own: they give their operand's outcome as it is.
+    if (type == typeid(KZxExprParenOp) && IsWhole(operands))
+        return Add(*operands[0]);
+    if (code == Code::kNode || !IsWhole(operands))
+        return Emit({.code = Code::kNode, .node = &node});
+    AddWith({.code = code}, *operands[0], code == Code::kNegate ? nullptr : operands[1].get());
+}
+
+KZxExprProgram::Code KZxExprProgram::Builder::OperatorCode(const std::type_info& type) {
+    if (type == typeid(KZxExprPlusOp))
+        return Code::kAdd;
+    if (type == typeid(KZxExprBinaryMinusOp))
+        return Code::kSubtract;
+    if (type == typeid(KZxExprMultOp))
+        return Code::kMultiply;
+    if (type == typeid(KZxExprDivOp))
+        return Code::kDivide;
+    if (type == typeid(KZxExprModuloOp))
+        return Code::kModulo;
+    if (type == typeid(KZxExprPowerOp))
+        return Code::kPower;
+    if (type == typeid(KZxExprUnaryMinusOp))
+        return Code::kNegate;
+    return Code::kNode;
+}
+
+void KZxExprProgram::Builder::AddCall(KZxExprFunctionOp& call) {
+    const std::uint32_t id = call.GetFunctionId();
+    const KZxExprTree::Operands operands = call.GetOperands();
+    if (id == KZxExprFunctionOp::kRandom)
+        return Emit({.code = Code::kRandom});
+    if (id == KZxExprFunctionOp::kInUnits)
+        return Emit({.code = Code::kNode, .node = &call});
+    if (operands.empty())
+        return Emit({.code = Code::kFail});
+
+    // Arguments beyond those that the function takes are not evaluated.
+    const bool takesTwo =
+        id == KZxExprFunctionOp::kPow || id == KZxExprFunctionOp::kMax || id == KZxExprFunctionOp::kMin;
+    const auto used = operands.first(takesTwo ? std::min<std::size_t>(operands.size(), 2) : 1);
+    if (!IsWhole(used))
+        return Emit({.code = Code::kNode, .node = &call});
+    const Code code = !takesTwo ? Code::kCall : used.size() == 2 ? Code::kCallTwo : Code::kFirst;
+    AddWith({.code = code, .function = id, .row = &BuiltinFunction(id)}, *used[0],
+            used.size() == 2 ? used[1].get() : nullptr);
+}
+
+void KZxExprProgram::Builder::AddWith(Step step, KZxExprTree& left, KZxExprTree* right) {
+    // The step reads its own operands after those on the stack, so a left one that it reads must come out of turn.
+    // Only a number may: it neither fails nor calls anything.
+    const bool ownsRight = right && Take(step, step.right, *right, false);
+    const bool ownsLeft = Take(step, step.left, left, right && !ownsRight);
+    if (!ownsLeft)
+        Add(left);
+    if (right && !ownsRight)
+        Add(*right);
+    step.operands = static_cast<std::uint8_t>(!ownsLeft + (right && !ownsRight));
+    Emit(step);
+}
+
+bool KZxExprProgram::Builder::Take(Step& step, Source& source, KZxExprTree& operand, bool numberOnly) {
+    KZxExprTree* inner = &operand;
+    while (typeid(*inner) == typeid(KZxExprParenOp) && inner->GetOperands()[0])
+        inner = inner->GetOperands()[0].get();
+    if (IsNumber(*inner) && step.left != Source::kNumber && step.right != Source::kNumber) {
+        source = Source::kNumber;
+        step.value = static_cast<KZxExprNumeric*>(inner)->GetCoreValue();
+    } else if (IsVariable(*inner) && !numberOnly && !step.node) {
+        source = Source::kVariable;
+        step.node = inner;
+    } else {
+        return false;
+    }
+    for (KZxExprTree* walk = &operand; walk != inner; walk = walk->GetOperands()[0].get())
+        walk->m_isInProgram = true;
+    inner->m_isInProgram = true;
+    return true;
+}
+
+void KZxExprProgram::Builder::Emit(const Step& step) {
+    m_program.m_steps.push_back(step);
+    m_height = m_height + 1 - step.operands;
+    m_program.m_cells = std::max(m_program.m_cells, m_height);
+}
+
+/// Runs the steps of one program. It holds the host's floating-point masks as they were after the last call that may
+/// have changed them.
+///
+/// Each step has a handler of its own kind and sources, so that a run does no more than the nodes would.
+class KZxExprProgram::Machine {
+public:
+    /// Takes the step's operands from `stack` and leaves its value in `out`, which may be the first of them.
+    using Handler = bool (*)(Machine& machine, const Step& step, const double* stack, double& out);
+
+    explicit Machine(KZxCoreEvaluateCtx* context) : m_context(context) {}
+
+    /// Unless `out` is the caller's result, it starts at 0, as a node's temporary does.
+    static Handler For(const Step& step, bool isResult);
+
+private:
+    struct Modulo {
+        double operator()(double x, double y) const { return std::fmod(x, y); }
+    };
+    struct Raise {
+        double operator()(double x, double y) const { return Power(x, y); }
+    };
+    template <class Operation>
+    struct Arithmetic;
+    struct Divide;
+    struct CallTwo;
+    struct Negate;
+    struct Call;
+    struct First;
+
+    /// The instance of a family of handlers for the step's sources.
+    template <class Family>
+    static Handler BySources(const Step& step);
+
+    static bool Number(Machine&, const Step& step, const double*, double& out) {
+        out = step.value;
+        return true;
+    }
+    static bool Variable(Machine& machine, const Step& step, const double*, double& out) {
+        return machine.Read(static_cast<KZxExprVariable&>(*step.node), out);
+    }
+    static bool Random(Machine&, const Step&, const double*, double& out) {
+        out = RandomNumber();
+        return true;
+    }
+    static bool Fail(Machine&, const Step&, const double*, double&) { return false; }
+    template <bool kIsResult>
+    static bool Node(Machine& machine, const Step& step, const double*, double& out) {
+        if constexpr (!kIsResult)
+            out = 0.0;
+        return machine.AfterCall(step.node->CoreEvaluate(out, machine.m_context));
+    }
+
+    /// Reads one operand. A variable that fails leaves its value to be ignored.
+    template <Source kSource>
+    bool Read(const Step& step, const double*& stack, double& value) {
+        if constexpr (kSource == Source::kStack)
+            value = *stack++;
+        else if constexpr (kSource == Source::kNumber)
+            value = step.value;
+        else
+            return Read(static_cast<KZxExprVariable&>(*step.node), value);
+        return true;
+    }
+    bool Read(KZxExprVariable& variable, double& value) {
+        // An object made as a real needs no test of its class.
+        const YlmRefBase& reference = variable.GetVariable();
+        if (!m_context && reference.HasTarget() && Ylm::MetaTypeOf(reference) == KZxReal::s_metaType) {
+            value = static_cast<const KZxReal*>(reference.GetTarget())->GetNominalValue();
+            return true;
+        }
+        return ReadOther(variable, value);
+    }
+    [[gnu::noinline]] bool ReadOther(KZxExprVariable& variable, double& value) {
+        // A context may call the host or convert units.
+        if (m_context)
+            return AfterCall(variable.KZxExprVariable::CoreEvaluate(value, m_context));
+        const KZxReal* real = Ylm::Cast<KZxReal>(variable.GetVariable());
+        value = real ? real->GetNominalValue() : 0.0;
+        return real != nullptr;
+    }
+    /// Takes the masks again after a call that may have changed them.
+    bool AfterCall(bool succeeded) {
+        m_arithmetic = KZxArithmetic();
+        return succeeded;
+    }
+
+    KZxCoreEvaluateCtx* m_context;
+    KZxArithmetic m_arithmetic;
+};
+
+template <class Operation>
+struct KZxExprProgram::Machine::Arithmetic {
+    template <Source kLeft, Source kRight>
+    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
+        double left = 0.0;
+        double right = 0.0;
+        return machine.Read<kLeft>(step, stack, left) && machine.Read<kRight>(step, stack, right) &&
+               machine.m_arithmetic(out, Operation(), left, right);
+    }
+};
+
+struct KZxExprProgram::Machine::Divide {
+    template <Source kLeft, Source kRight>
+    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
+        double dividend = 0.0;
+        double divisor = 0.0;
+        if (machine.Read<kLeft>(step, stack, dividend) && machine.Read<kRight>(step, stack, divisor) &&
+            !IsZeroDivisor(divisor))
+            return machine.m_arithmetic(out, std::divides(), dividend, divisor);
+        out = std::numeric_limits<double>::max();
+        return false;
+    }
+};
+
+struct KZxExprProgram::Machine::CallTwo {
+    template <Source kLeft, Source kRight>
+    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
+        double x = 0.0;
+        double w = 0.0;
+        return machine.Read<kLeft>(step, stack, x) && machine.Read<kRight>(step, stack, w) &&
+               EvaluateTwoArguments(step.function, x, w, out, machine.m_arithmetic);
+    }
+};
+
+struct KZxExprProgram::Machine::Negate {
+    template <Source kLeft, Source>
+    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
+        double x = 0.0;
+        return machine.Read<kLeft>(step, stack, x) && machine.m_arithmetic(out, std::multiplies(), x, -1.0);
+    }
+};
+
+struct KZxExprProgram::Machine::Call {
+    template <Source kLeft, Source>
+    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
+        double x = 0.0;
+        return machine.Read<kLeft>(step, stack, x) &&
+               EvaluateOneArgument(*step.row, step.function, x, out, machine.m_context, machine.m_arithmetic);
+    }
+};
+
+struct KZxExprProgram::Machine::First {
+    template <Source kLeft, Source>
+    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
+        double x = 0.0;
+        if (!machine.Read<kLeft>(step, stack, x))
+            return false;
+        out = x;
+        return true;
+    }
+};
+
+template <class Family>
+KZxExprProgram::Machine::Handler KZxExprProgram::Machine::BySources(const Step& step) {
+    using enum Source;
+    const auto right = [&step]<Source kLeft>() -> Handler {
+        if (step.right == kNumber)
+            return Family::template Run<kLeft, kNumber>;
+        return step.right == kVariable ? Family::template Run<kLeft, kVariable> : Family::template Run<kLeft, kStack>;
+    };
+    if (step.left == kNumber)
+        return right.template operator()<kNumber>();
+    return step.left == kVariable ? right.template operator()<kVariable>() : right.template operator()<kStack>();
+}
+
+KZxExprProgram::Machine::Handler KZxExprProgram::Machine::For(const Step& step, bool isResult) {
+    switch (step.code) {
+    case Code::kNumber:
+        return Number;
+    case Code::kVariable:
+        return Variable;
+    case Code::kRandom:
+        return Random;
+    case Code::kFail:
+        return Fail;
+    case Code::kNode:
+        return isResult ? Node<true> : Node<false>;
+    case Code::kNegate:
+        return BySources<Negate>(step);
+    case Code::kCall:
+        return BySources<Call>(step);
+    case Code::kFirst:
+        return BySources<First>(step);
+    case Code::kAdd:
+        return BySources<Arithmetic<KZxSum>>(step);
+    case Code::kSubtract:
+        return BySources<Arithmetic<std::minus<>>>(step);
+    case Code::kMultiply:
+        return BySources<Arithmetic<KZxProduct>>(step);
+    case Code::kDivide:
+        return BySources<Divide>(step);
+    case Code::kModulo:
+        return BySources<Arithmetic<Modulo>>(step);
+    case Code::kPower:
+        return BySources<Arithmetic<Raise>>(step);
+    case Code::kCallTwo:
+        return BySources<CallTwo>(step);
+    }
+    return Fail;
+}
+
+KZxExprProgram::KZxExprProgram(KZxExprTree& root) {
+    Builder(*this).Add(root);
+    // A root that evaluates itself would run its own program again.
+    if (m_steps.size() == 1 && m_steps[0].node == &root) {
+        m_steps.clear();
+        m_cells = 0;
+    }
+    for (Step& step : m_steps)
+        step.handler = Machine::For(step, &step == &m_steps.back());
+}
+
+KZxExprProgram::~KZxExprProgram() = default;
+
+bool KZxExprProgram::Run(double& result, KZxCoreEvaluateCtx* context) const {
+    constexpr std::uint32_t kLocalCells = 32;
+    double local[kLocalCells];
+    std::unique_ptr<double[]> spilled(m_cells > kLocalCells ? new double[m_cells] : nullptr);
+    double* top = spilled ? spilled.get() : local;
+
+    ++m_runs;
+    const HqxScopeExit done([this] { --m_runs; });
+    Machine machine(context);
+    const Step& last = m_steps.back();
+    for (const Step* step = m_steps.data(); step != &last; ++step) {
+        double* operands = top - step->operands;
+        if (!step->handler(machine, *step, operands, *operands)) {
+            // A failure below the root leaves the result alone, but for a division's.
+            if (last.code == Code::kDivide)
+                result = std::numeric_limits<double>::max();
+            return false;
+        }
+        top = operands + 1;
+    }
+    return last.handler(machine, last, top - last.operands, result);
+}
+
+const KZxExprProgram* KZxExprProgram::Renew(KZxExprTree& root) {
+    // One evaluation is not worth a program: many trees are evaluated once, when they are made.
+    if (!root.m_program && !root.m_wasEvaluated) {
+        root.m_wasEvaluated = true;
+        return nullptr;
+    }
+    if (root.m_program && root.m_program->m_runs != 0)
+        return nullptr;
+    root.m_program.reset(new KZxExprProgram(root));
+    return root.m_program->m_cells == 0 ? nullptr : root.m_program.get();
+}
+
+// The tree's side
+
+void KZxExprTree::ProgramDeleter::operator()(KZxExprProgram* program) const {
+    delete program;
+}
+
+void KZxExprTree::MakeProgramsStale() {
+    KZxExprProgram::NoteEdit();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vexadil/expr/ExprTree.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+/// A subtree's evaluation as a flat list of steps, in the order in which the nodes evaluate, each taking its operands'
+/// values from a stack. Numbers are folded in; parameters are read, and the host is called, at each run, so a run
+/// gives every value, failure and call that evaluating the nodes one by one gives. It reads no unit of a node.
+///
+/// It points into the subtree, so it is current only while no node that it reads has changed or gone: see
+/// `KZxExprTree::NoteEdit`.
+class KZxExprProgram {
+public:
+    /// Compiles the subtree under `root`.
+    explicit KZxExprProgram(KZxExprTree& root);
+    KZxExprProgram(const KZxExprProgram&) = delete;
+    KZxExprProgram& operator=(const KZxExprProgram&) = delete;
+    ~KZxExprProgram();
+
+    /// The current program of a subtree, made on its second evaluation; null where the subtree is better evaluated
+    /// node by node. Only an operator or a built-in call other than the evaluation in units may ask.
+    static const KZxExprProgram* Of(KZxExprTree& root) {
+        const KZxExprProgram* program = root.m_program.get();
+        if (!program || !program->IsCurrent())
+            return Renew(root);
+        return program->m_cells == 0 ? nullptr : program;
+    }
+
+    bool Run(double& result, KZxCoreEvaluateCtx* context) const;
+
+    /// Makes every program stale.
+    static void NoteEdit() { s_edits.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    enum class Code : std::uint8_t;
+    enum class Source : std::uint8_t;
+    struct Step;
+    class Builder;
+    class Machine;
+
+    static const KZxExprProgram* Renew(KZxExprTree& root);
+    bool IsCurrent() const { return m_edition == s_edits.load(std::memory_order_relaxed); }
+
+    /// Edits of nodes that some program reads, so far.
+    static constinit inline std::atomic<std::uint64_t> s_edits = 0;
+
+    std::vector<Step> m_steps; ///< None for a tree that is better evaluated node by node.
+    std::uint64_t m_edition = s_edits.load(std::memory_order_relaxed);
+    std::uint32_t m_cells = 0; ///< The most values on the stack at once; 0 without steps.
+    /// A program that runs is not replaced: a parameter's lookup may evaluate the same tree again.
+    mutable std::uint32_t m_runs = 0;
+};
