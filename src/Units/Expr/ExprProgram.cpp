@@ -424,21 +424,21 @@ bool KZxExprProgram::Run(double& result, KZxCoreEvaluateCtx* context) const {
     return last.handler(machine, last, top - last.operands, result);
 }
 
-const KZxExprProgram* KZxExprProgram::Renew(KZxExprTree& root) {
+const KZxExprProgram* KZxExprProgram::Renew(KZxExprTree& root, bool& wasEvaluated, KZxExprProgramOwner& program) {
     // One evaluation is not worth a program: many trees are evaluated once, when they are made.
-    if (!root.m_program && !root.m_wasEvaluated) {
-        root.m_wasEvaluated = true;
+    if (!program && !wasEvaluated) {
+        wasEvaluated = true;
         return nullptr;
     }
-    if (root.m_program && root.m_program->m_runs != 0)
+    if (program && program->m_runs != 0)
         return nullptr;
-    root.m_program.reset(new KZxExprProgram(root));
-    return root.m_program->m_cells == 0 ? nullptr : root.m_program.get();
+    program.reset(new KZxExprProgram(root));
+    return program->m_cells == 0 ? nullptr : program.get();
 }
 
 // The tree's side
 
-void KZxExprTree::ProgramDeleter::operator()(KZxExprProgram* program) const {
+void KZxExprProgramDeleter::operator()(KZxExprProgram* program) const {
     delete program;
 }
 
