@@ -30,8 +30,12 @@ protected:
     explicit KZxExprVarLenOp(const YlmStream* stream) : KZxExprTree(stream) {}
 
     void FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const override;
+    /// The flat form of the subtree, made on its second evaluation; null where it is evaluated node by node.
+    const KZxExprProgram* Program();
 
+    bool m_wasEvaluated = false; ///< The next evaluation compiles. It fills the room after the base class.
     std::vector<YlmOwned<KZxExprTree>> m_operands;
+    KZxExprProgramOwner m_program;
 };
 
 /// A call of a built-in function. Arguments beyond those that the function takes are carried but ignored.

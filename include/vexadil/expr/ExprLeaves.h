@@ -12,7 +12,7 @@ class VEXADIL_API KZxExprNumeric : public KZxExprTree {
 
     KZxExprNumeric() = default;
     KZxExprNumeric(const KZxUnitComplex* unit, double coreValue, std::int16_t precision)
-        : KZxExprTree(unit), m_coreValue(coreValue), m_precision(precision) {}
+        : KZxExprTree(unit), m_precision(precision), m_coreValue(coreValue) {}
     explicit KZxExprNumeric(const YlmStream* stream) : KZxExprTree(stream) {}
 
     /// In internal base units.
@@ -50,10 +50,11 @@ protected:
     void FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const override;
 
 private:
-    double m_coreValue = 0.0;
-    KZxUnit::EnglishLengthDisplay m_valueFormat{};
-    std::int16_t m_precision = kNoPrecision;
+    // The small fields first, in the room after the base class.
     bool m_hasAutoUnit = false;
+    std::int16_t m_precision = kNoPrecision;
+    KZxUnit::EnglishLengthDisplay m_valueFormat{};
+    double m_coreValue = 0.0;
 };
 
 /// A number that is written as a name.

@@ -22,8 +22,12 @@ class VEXADIL_API KZxExprUnaryOp : public KZxExprTree {
 
 protected:
     void FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const override;
+    /// The flat form of the subtree, made on its second evaluation; null where it is evaluated node by node.
+    const KZxExprProgram* Program();
 
+    bool m_wasEvaluated = false;         ///< The next evaluation compiles. It fills the room after the base class.
     YlmOwned<KZxExprTree> m_operands[2]; ///< The second is a binary operator's.
+    KZxExprProgramOwner m_program;
 };
 
 class VEXADIL_API KZxExprUnaryMinusOp : public KZxExprUnaryOp {

@@ -185,18 +185,17 @@ protected:
 private:
     friend class KZxExprProgram;
 
-    struct ProgramDeleter {
-        void operator()(KZxExprProgram* program) const;
-    };
-
     /// An edit of any node that some program reads makes every program stale, which is cheap while edits are rare.
     static void MakeProgramsStale();
 
-    /// A flat form of the subtree, for a node on which evaluation is called again and again.
-    std::unique_ptr<KZxExprProgram, ProgramDeleter> m_program;
-    bool m_wasEvaluated = false; ///< The next evaluation compiles.
-    bool m_isInProgram = false;  ///< Some program, maybe a stale one, reads this node.
+    bool m_isInProgram = false; ///< Some program, maybe a stale one, reads this node.
 };
+
+/// The flat form that an operator keeps of its subtree, for evaluating it again and again.
+struct VEXADIL_API KZxExprProgramDeleter {
+    void operator()(KZxExprProgram* program) const;
+};
+using KZxExprProgramOwner = std::unique_ptr<KZxExprProgram, KZxExprProgramDeleter>;
 
 /// What turns an angle in the context's unit system into radians. Only the degree has a factor other than 1.
 VEXADIL_API double AngleFactor(const KZxCoreEvaluateCtx* context);

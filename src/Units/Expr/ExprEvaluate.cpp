@@ -77,51 +77,55 @@ bool KZxExprVariable::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) 
 
 // Operators
 
+const KZxExprProgram* KZxExprUnaryOp::Program() {
+    return KZxExprProgram::Of(*this, m_wasEvaluated, m_program);
+}
+
 bool KZxExprUnaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     double operand = 0.0;
     return Left()->CoreEvaluate(operand, context) && Calculate(result, std::multiplies(), operand, -1.0);
 }
 
 bool KZxExprParenOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     return Left()->CoreEvaluate(result, context);
 }
 
 bool KZxExprPlusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     return EvaluateBinary(*this, result, context, KZxSum());
 }
 
 bool KZxExprBinaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     return EvaluateBinary(*this, result, context, std::minus());
 }
 
 bool KZxExprMultOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     return EvaluateBinary(*this, result, context, KZxProduct());
 }
 
 bool KZxExprModuloOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     return EvaluateBinary(*this, result, context, [](double x, double y) { return std::fmod(x, y); });
 }
 
 bool KZxExprPowerOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     return EvaluateBinary(*this, result, context, Power);
 }
 
 bool KZxExprDivOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = KZxExprProgram::Of(*this))
+    if (const KZxExprProgram* program = Program())
         return program->Run(result, context);
     double dividend = 0.0;
     double divisor = 0.0;
@@ -133,13 +137,17 @@ bool KZxExprDivOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
 
 // Calls
 
+const KZxExprProgram* KZxExprVarLenOp::Program() {
+    return KZxExprProgram::Of(*this, m_wasEvaluated, m_program);
+}
+
 bool KZxExprVarLenOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* /*context*/) {
     result = 0.0;
     return true;
 }
 
 bool KZxExprFunctionOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = m_functionId != kInUnits ? KZxExprProgram::Of(*this) : nullptr)
+    if (const KZxExprProgram* program = m_functionId != kInUnits ? Program() : nullptr)
         return program->Run(result, context);
     if (m_functionId == kRandom) {
         result = RandomNumber();

@@ -44,6 +44,7 @@ enum class KZxExprProgram::Source : std::uint8_t { kStack, kNumber, kVariable };
 struct KZxExprProgram::Step {
     Code code{};
     std::uint8_t operands = 0; ///< Values that it takes from the stack.
+    std::uint32_t slot = 0;    ///< Where on the stack its first operand lies, and its value goes.
     Source left = Source::kStack;
     Source right = Source::kStack;
     std::uint32_t function = 0;  ///< The id of a call.
@@ -183,6 +184,7 @@ bool KZxExprProgram::Builder::Take(Step& step, Source& source, KZxExprTree& oper
 
 void KZxExprProgram::Builder::Emit(const Step& step) {
     m_program.m_steps.push_back(step);
+    m_program.m_steps.back().slot = m_height - step.operands;
     m_height = m_height + 1 - step.operands;
     m_program.m_cells = std::max(m_program.m_cells, m_height);
 }
@@ -405,40 +407,39 @@ bool KZxExprProgram::Run(double& result, KZxCoreEvaluateCtx* context) const {
     constexpr std::uint32_t kLocalCells = 32;
     double local[kLocalCells];
     std::unique_ptr<double[]> spilled(m_cells > kLocalCells ? new double[m_cells] : nullptr);
-    double* top = spilled ? spilled.get() : local;
+    double* cells = spilled ? spilled.get() : local;
 
     ++m_runs;
     const HqxScopeExit done([this] { --m_runs; });
     Machine machine(context);
     const Step& last = m_steps.back();
     for (const Step* step = m_steps.data(); step != &last; ++step) {
-        double* operands = top - step->operands;
+        double* operands = cells + step->slot;
         if (!step->handler(machine, *step, operands, *operands)) {
             // A failure below the root leaves the result alone, but for a division's.
             if (last.code == Code::kDivide)
                 result = std::numeric_limits<double>::max();
             return false;
         }
-        top = operands + 1;
     }
-    return last.handler(machine, last, top - last.operands, result);
+    return last.handler(machine, last, cells + last.slot, result);
 }
 
-const KZxExprProgram* KZxExprProgram::Renew(KZxExprTree& root) {
+const KZxExprProgram* KZxExprProgram::Renew(KZxExprTree& root, bool& wasEvaluated, KZxExprProgramOwner& program) {
     // One evaluation is not worth a program: many trees are evaluated once, when they are made.
-    if (!root.m_program && !root.m_wasEvaluated) {
-        root.m_wasEvaluated = true;
+    if (!program && !wasEvaluated) {
+        wasEvaluated = true;
         return nullptr;
     }
-    if (root.m_program && root.m_program->m_runs != 0)
+    if (program && program->m_runs != 0)
         return nullptr;
-    root.m_program.reset(new KZxExprProgram(root));
-    return root.m_program->m_cells == 0 ? nullptr : root.m_program.get();
+    program.reset(new KZxExprProgram(root));
+    return program->m_cells == 0 ? nullptr : program.get();
 }
 
 // The tree's side
 
-void KZxExprTree::ProgramDeleter::operator()(KZxExprProgram* program) const {
+void KZxExprProgramDeleter::operator()(KZxExprProgram* program) const {
     delete program;
 }
 

@@ -20,13 +20,13 @@ public:
     KZxExprProgram& operator=(const KZxExprProgram&) = delete;
     ~KZxExprProgram();
 
-    /// The current program of a subtree, made on its second evaluation; null where the subtree is better evaluated
-    /// node by node. Only an operator or a built-in call other than the evaluation in units may ask.
-    static const KZxExprProgram* Of(KZxExprTree& root) {
-        const KZxExprProgram* program = root.m_program.get();
+    /// The current program of an operator's subtree, which it keeps in `program`, made on its second evaluation; null
+    /// where the subtree is better evaluated node by node. A built-in call asks only for other than the evaluation in
+    /// units.
+    static const KZxExprProgram* Of(KZxExprTree& root, bool& wasEvaluated, KZxExprProgramOwner& program) {
         if (!program || !program->IsCurrent())
-            return Renew(root);
-        return program->m_cells == 0 ? nullptr : program;
+            return Renew(root, wasEvaluated, program);
+        return program->m_cells == 0 ? nullptr : program.get();
     }
 
     bool Run(double& result, KZxCoreEvaluateCtx* context) const;
@@ -41,7 +41,7 @@ private:
     class Builder;
     class Machine;
 
-    static const KZxExprProgram* Renew(KZxExprTree& root);
+    static const KZxExprProgram* Renew(KZxExprTree& root, bool& wasEvaluated, KZxExprProgramOwner& program);
     bool IsCurrent() const { return m_edition == s_edits.load(std::memory_order_relaxed); }
 
     /// Edits of nodes that some program reads, so far.
