@@ -115,9 +115,18 @@ private:
     /// Skips an object that an earlier one's routine has deleted.
     template <class Step>
     void ForEachObject(Step step) {
+        // Each step begins with its object's record and then the object, and mispredictions in the steps discard the
+        // reads begun for the next ones. So the records are asked for well ahead, and the objects, whose records have
+        // come by then, half as far.
+        constexpr std::uint32_t kFetchAhead = 16;
+        const std::vector<YlmRef<YlmVMeta>>& addresses = m_context.m_addresses;
         for (std::uint32_t index = 1; index <= m_contents.entries.size(); ++index) {
+            if (index + kFetchAhead < addresses.size())
+                __builtin_prefetch(addresses[index + kFetchAhead].GetIRef());
+            if (index + kFetchAhead / 2 < addresses.size())
+                __builtin_prefetch(addresses[index + kFetchAhead / 2].GetTarget());
             const Entry& entry = m_contents.entries[index - 1];
-            YlmVMeta* object = m_context.m_addresses[index].GetTarget();
+            YlmVMeta* object = addresses[index].GetTarget();
             if (entry.IsExternal() || !object)
                 continue;
             const HqxScopedValue number(m_context.m_objectIndex, index);
