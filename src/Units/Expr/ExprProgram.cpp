@@ -112,20 +112,20 @@ void KZxExprProgram::Builder::Add(KZxExprTree& node) {
 }
 
 KZxExprProgram::Code KZxExprProgram::Builder::OperatorCode(const std::type_info& type) {
-    if (type == typeid(KZxExprPlusOp))
-        return Code::kAdd;
-    if (type == typeid(KZxExprBinaryMinusOp))
-        return Code::kSubtract;
-    if (type == typeid(KZxExprMultOp))
-        return Code::kMultiply;
-    if (type == typeid(KZxExprDivOp))
-        return Code::kDivide;
-    if (type == typeid(KZxExprModuloOp))
-        return Code::kModulo;
-    if (type == typeid(KZxExprPowerOp))
-        return Code::kPower;
-    if (type == typeid(KZxExprUnaryMinusOp))
-        return Code::kNegate;
+    // By exact class: a host's subclass of an operator evaluates itself.
+    static const struct {
+        const std::type_info& type;
+        Code code;
+    } kOperators[] = {
+        {typeid(KZxExprPlusOp), Code::kAdd},          {typeid(KZxExprBinaryMinusOp), Code::kSubtract},
+        {typeid(KZxExprMultOp), Code::kMultiply},     {typeid(KZxExprDivOp), Code::kDivide},
+        {typeid(KZxExprModuloOp), Code::kModulo},     {typeid(KZxExprPowerOp), Code::kPower},
+        {typeid(KZxExprUnaryMinusOp), Code::kNegate},
+    };
+    for (const auto& [known, code] : kOperators) {
+        if (type == known)
+            return code;
+    }
     return Code::kNode;
 }
 
