@@ -252,6 +252,11 @@ private:
             return Read(static_cast<KZxExprVariable&>(*step.node), value);
         return true;
     }
+    /// The right operand is read only when the left one could be.
+    template <Source kLeft, Source kRight>
+    bool ReadBoth(const Step& step, const double*& stack, double& left, double& right) {
+        return Read<kLeft>(step, stack, left) && Read<kRight>(step, stack, right);
+    }
     bool Read(KZxExprVariable& variable, double& value) {
         // An object made as a real needs no test of its class.
         const YlmRefBase& reference = variable.GetVariable();
@@ -285,7 +290,7 @@ struct KZxExprProgram::Machine::Arithmetic {
     static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
         double left = 0.0;
         double right = 0.0;
-        return machine.Read<kLeft>(step, stack, left) && machine.Read<kRight>(step, stack, right) &&
+        return machine.ReadBoth<kLeft, kRight>(step, stack, left, right) &&
                machine.m_arithmetic(out, Operation(), left, right);
     }
 };
@@ -295,8 +300,7 @@ struct KZxExprProgram::Machine::Divide {
     static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
         double dividend = 0.0;
         double divisor = 0.0;
-        if (machine.Read<kLeft>(step, stack, dividend) && machine.Read<kRight>(step, stack, divisor) &&
-            !IsZeroDivisor(divisor))
+        if (machine.ReadBoth<kLeft, kRight>(step, stack, dividend, divisor) && !IsZeroDivisor(divisor))
             return machine.m_arithmetic(out, std::divides(), dividend, divisor);
         out = std::numeric_limits<double>::max();
         return false;
@@ -308,7 +312,7 @@ struct KZxExprProgram::Machine::CallTwo {
     static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
         double x = 0.0;
         double w = 0.0;
-        return machine.Read<kLeft>(step, stack, x) && machine.Read<kRight>(step, stack, w) &&
+        return machine.ReadBoth<kLeft, kRight>(step, stack, x, w) &&
                EvaluateTwoArguments(step.function, x, w, out, machine.m_arithmetic);
     }
 };
