@@ -7,6 +7,7 @@
 #include <vexadil/units/UnitSystem.h>
 
 #include <Units/Expr/BuiltinFunctions.h>
+#include <Units/Expr/ExprAnalysis.h>
 #include <Units/Expr/ExprUnits.h>
 
 #include <algorithm>
@@ -33,6 +34,33 @@ std::uint64_t CountNodes(const KZxExprTree& tree) {
     for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
         count += CountNodes(*operand);
     return count;
+}
+
+/// Whether an evaluation of the tree's unit reaches every operator in it, with unitless angles refused as the analysis
+/// refuses them. Operators store what they evaluate to; calls do not, and some leave their arguments alone.
+bool EvaluationReachesEveryOperator(const KZxExprTree& tree) {
+    const KZxExprTree::Operands operands = tree.GetOperands();
+    std::size_t reached = operands.size();
+    if (Ylm::Cast<KZxExprVarLenOp>(&tree)) {
+        using enum KZxFunctionUnits;
+        const auto* call = Ylm::Cast<KZxExprFunctionOp>(&tree);
+        const KZxFunctionUnits rule =
+            call && !Ylm::Cast<KZxExprExternalFunctionOp>(&tree) ? BuiltinFunction(call->GetFunctionId()).units : kNone;
+        reached = rule == kNone || rule == kNumber || rule == kOwn || rule == kInverseHyperbolic ? 0
+                  : rule == kPower                                                               ? 2
+                                                                                                 : 1;
+    }
+    const auto holdsNoOperator = [](const auto& self, const KZxExprTree& subtree) -> bool {
+        return !Ylm::Cast<KZxExprUnaryOp>(&subtree) &&
+               std::ranges::all_of(subtree.GetOperands(),
+                                   [&](const YlmOwned<KZxExprTree>& operand) { return self(self, *operand); });
+    };
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        if (i < reached ? !EvaluationReachesEveryOperator(*operands[i])
+                        : !holdsNoOperator(holdsNoOperator, *operands[i]))
+            return false;
+    }
+    return true;
 }
 
 /// A digest of all that an analysis can change in a subtree: the values and units of its numbers, and its calls' units.
@@ -100,12 +128,20 @@ struct StoredUnit {
     Fingerprint unit;
 };
 
+/// What evaluating a call's unit gave, and whether it succeeded.
+struct CallUnit {
+    std::uint64_t at = 0;
+    bool isSound = false;
+    YlmOwned<KZxUnitComplex> unit;
+};
+
 /// What the run knows of one subtree.
 struct Notes {
     std::uint64_t changedAt = 0; ///< The count at the last change in the subtree, if there was one.
     std::optional<Noted<Fingerprint>> fingerprint;
     std::optional<Noted<KZxExprTree::EquationType>> linearity;
     std::optional<StoredUnit> storedUnit;
+    std::optional<CallUnit> callUnit;
 };
 
 /// One run over a tree.
@@ -115,9 +151,10 @@ struct Notes {
 /// does none of it again until the numbers below have changed.
 class Analysis {
 public:
-    Analysis(const KZxPostParseCtx& context, const KZxExprTree& root)
+    Analysis(const KZxPostParseCtx& context, const KZxExprTree& root, bool unitsAreEvaluated)
         : m_unitContext(context.unitContext ? *context.unitContext : KZxUnitContext::WithoutDocument()),
-          m_unitManager(context.unitManager), m_visitsLeft(std::max(kVisitsPerNode * CountNodes(root), kLeastVisits)) {}
+          m_unitManager(context.unitManager), m_visitsLeft(std::max(kVisitsPerNode * CountNodes(root), kLeastVisits)),
+          m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)) {}
 
     /// Once the run has given up, every status it returns, even one that a caller ignored, says so.
     Status AnalyseRoot(KZxExprTree& root, const Role& role) {
@@ -346,7 +383,7 @@ private:
     const KZxUnitComplex* KnownUnit(KZxExprTree& tree) {
         const auto known = m_notes.find(&tree);
         if (known == m_notes.end() || !known->second.storedUnit)
-            return nullptr;
+            return HoldsEvaluatedUnit(tree, known) ? tree.Unit() : nullptr;
         StoredUnit& stored = *known->second.storedUnit;
         // Only a change below can make the stored unit differ from what evaluation gives. After changes that were
         // undone, the stored unit may be one that evaluation gave meanwhile, so it must be the one that was noted.
@@ -358,6 +395,13 @@ private:
         return tree.Unit();
     }
 
+    /// Whether an operator still holds what the evaluation before the run stored in it: nothing below has changed.
+    /// Once something has, the unit is noted as any other, so that undone changes are told apart.
+    bool HoldsEvaluatedUnit(KZxExprTree& tree, std::unordered_map<const KZxExprTree*, Notes>::iterator known) {
+        return m_areUnitsEvaluated && Ylm::Cast<KZxExprBinaryOp>(&tree) &&
+               (known == m_notes.end() || IsUnchangedSince(known->second, 0));
+    }
+
     static Fingerprint DigestOf(const KZxUnitComplex& unit) {
         Fingerprint digest;
         digest.AddUnit(unit);
@@ -366,6 +410,8 @@ private:
 
     bool EvaluateUnit(KZxExprTree& tree, KZxUnitComplex& unit) {
         auto* binary = Ylm::Cast<KZxExprBinaryOp>(&tree);
+        if (!binary && Ylm::Cast<KZxExprFunctionOp>(&tree) && !tree.GetOperands().empty())
+            return EvaluateCallUnit(tree, unit);
         if (!binary)
             return tree.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
 
@@ -383,6 +429,19 @@ private:
         return true;
     }
 
+    /// A call keeps no unit of its own, so what it gave is noted here: otherwise every product that holds the call
+    /// would evaluate the whole of it again. Until something below changes, evaluating again would store the same
+    /// units in the operators below and give the same unit, even a half-made one after a failure.
+    bool EvaluateCallUnit(KZxExprTree& call, KZxUnitComplex& unit) {
+        if (Notes& notes = m_notes[&call]; notes.callUnit && IsUnchangedSince(notes, notes.callUnit->at)) {
+            unit = *notes.callUnit->unit;
+            return notes.callUnit->isSound;
+        }
+        const bool isSound = call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
+        m_notes[&call].callUnit = CallUnit{m_changes, isSound, Ylm::MakeOwned<KZxUnitComplex>(nullptr, unit)};
+        return isSound;
+    }
+
     const KZxUnitContext& m_unitContext;
     KZxUnitManager* m_unitManager = nullptr;
     /// One of each for the whole run, so that roles can be compared by address.
@@ -393,12 +452,17 @@ private:
     std::uint64_t m_changes = 0;
     std::unordered_map<const KZxExprTree*, Notes> m_notes;
     std::uint64_t m_visitsLeft = 0;
+    bool m_areUnitsEvaluated = false;
 };
 
 } // namespace
 
+KZxUnit::PostParseStatus PostParseAnalysis(KZxExprTree& tree, const KZxPostParseCtx& context, bool unitsAreEvaluated) {
+    return Analysis(context, tree, unitsAreEvaluated)
+        .AnalyseRoot(tree, {context.expectedUnit, context.replacementUnit, context.keep, context.stripAnglesInTrig,
+                            context.stripAngles});
+}
+
 KZxUnit::PostParseStatus KZxExprTree::PostParseAnalysis(const KZxPostParseCtx& context) {
-    return Analysis(context, *this)
-        .AnalyseRoot(*this, {context.expectedUnit, context.replacementUnit, context.keep, context.stripAnglesInTrig,
-                             context.stripAngles});
+    return ::PostParseAnalysis(*this, context, false);
 }

@@ -8,6 +8,7 @@
 #include <vexadil/units/ParserUtil.h>
 #include <vexadil/units/UnitManager.h>
 
+#include <Units/Expr/ExprAnalysis.h>
 #include <Units/Parser/Dimension.h>
 #include <Units/Parser/Grammar.h>
 
@@ -66,10 +67,11 @@ Token* SkipAssignment(Token* begin, bool allowNewName) {
     return begin->next->type == Token::Equals ? begin->next : begin;
 }
 
-/// Whether the tree's unit has the dimension of the expected one, which an empty unit has not.
-bool HasExpectedDimension(KZxExprTree& tree, const KZxUnitComplex& expected, YlmSegment* segment) {
+/// Whether the tree's unit has the dimension of the expected one, which an empty unit has not. `isSound` tells whether
+/// the evaluation succeeded.
+bool HasExpectedDimension(KZxExprTree& tree, const KZxUnitComplex& expected, YlmSegment* segment, bool& isSound) {
     KZxUnitComplex unit;
-    tree.UnitEvaluate(segment, unit, false);
+    isSound = tree.UnitEvaluate(segment, unit, false) == KZxUnit::kEvalSuccess;
     const auto isKnownFamily = [](const YlmOwned<KZxUnitSimple>& factor) { return factor->BaseTypeIndex() != 0; };
     const bool areFamiliesKnown =
         std::ranges::all_of(unit.Numerator(), isKnownFamily) && std::ranges::all_of(unit.Denominator(), isKnownFamily);
@@ -83,26 +85,32 @@ bool HasExpectedDimension(KZxExprTree& tree, const KZxUnitComplex& expected, Ylm
 /// the tree is too complex to analyse; its numbers are then left half analysed.
 bool ReconcileUnits(KZxExprTree*& tree, KZxUnitComplex* expectedUnit, YlmSegment* segment,
                     const KZxUnitContext& context) {
-    const auto agrees = [&] { return HasExpectedDimension(*tree, *expectedUnit, context.TransientSegment()); };
+    // Every analysis follows an evaluation of the whole tree, which tells it what the operators hold.
+    bool isEvaluated = false;
+    const auto agrees = [&] {
+        return HasExpectedDimension(*tree, *expectedUnit, context.TransientSegment(), isEvaluated);
+    };
     if (agrees())
         return true;
 
     KZxPostParseCtx analysis{segment, &context, expectedUnit, nullptr, context.Manager().GetTarget()};
-    if (tree->PostParseAnalysis(analysis) == KZxUnit::kTooComplex)
+    const auto analyse = [&] { return PostParseAnalysis(*tree, analysis, isEvaluated); };
+
+    if (analyse() == KZxUnit::kTooComplex)
         return false;
     if (agrees())
         return true;
 
     const KZxUnitComplex unitless(KZxUnitConstant(), true);
     analysis.replacementUnit = &unitless;
-    if (tree->PostParseAnalysis(analysis) == KZxUnit::kTooComplex)
+    if (analyse() == KZxUnit::kTooComplex)
         return false;
 
     const KZxExpressionModificationFunctionCtx* modification = context.ExprModFnCtx();
     if (!modification || !modification->function || agrees())
         return true;
     analysis.stripAnglesInTrig = true;
-    if (tree->PostParseAnalysis(analysis) == KZxUnit::kTooComplex)
+    if (analyse() == KZxUnit::kTooComplex)
         return false;
     modification->function(tree, modification->data, *expectedUnit);
     return true;

@@ -1,0 +1,9 @@
+#pragma once
+
+// The analysis of units that a parse runs, told what the evaluation before it left behind.
+
+#include <vexadil/expr/ExprTree.h>
+
+/// As `KZxExprTree::PostParseAnalysis`. With `unitsAreEvaluated`, the whole tree's unit was just evaluated without a
+/// failure, so operators that the evaluation reached hold what evaluating them again would give.
+KZxUnit::PostParseStatus PostParseAnalysis(KZxExprTree& tree, const KZxPostParseCtx& context, bool unitsAreEvaluated);
