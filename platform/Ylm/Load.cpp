@@ -74,6 +74,7 @@ private:
 
     void ConstructObjects() {
         m_context.m_addresses.reserve(m_contents.entries.size() + 1);
+        m_context.m_owners.reserve(m_contents.entries.size() + 1);
         m_context.m_addresses.emplace_back();
         m_context.m_owners.push_back(kOutOfReach);
         // Objects that constructors make on the side get ids above the stored ones.

@@ -13,19 +13,41 @@ namespace {
 
 using Span = std::span<const std::uint8_t>;
 
-/// Every step is reversible, so a change within one word always shows.
-std::uint64_t Checksum(Span bytes) {
-    std::uint64_t sum = 0xCBF29CE484222325;
-    const auto mix = [&sum](const std::uint8_t* start, std::size_t size) {
+/// Every step is reversible, so a change within one word always shows. The words are mixed in order, and the last,
+/// partial one after them; a load mixes them a few at a time while it frames the entries.
+class Checksum {
+public:
+    explicit Checksum(Span bytes) : m_next(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+
+    /// Mixes up to `words` more whole words, fewer where the data ends.
+    void Advance(std::size_t words) {
+        if (static_cast<std::size_t>(m_end - m_next) < words * sizeof m_sum)
+            words = static_cast<std::size_t>(m_end - m_next) / sizeof m_sum;
+        for (; words > 0; --words, m_next += sizeof m_sum)
+            Mix(m_next, sizeof m_sum);
+    }
+    std::uint64_t Finish() {
+        Advance(static_cast<std::size_t>(m_end - m_next) / sizeof m_sum);
+        if (m_next != m_end)
+            Mix(m_next, static_cast<std::size_t>(m_end - m_next));
+        m_next = m_end;
+        return m_sum;
+    }
+
+private:
+    void Mix(const std::uint8_t* start, std::size_t size) {
         std::uint64_t word = 0;
         std::memcpy(&word, start, size);
-        sum = std::rotl(sum ^ word, 29) * 0x9E3779B97F4A7C15;
-    };
-    for (; bytes.size() >= sizeof sum; bytes = bytes.subspan(sizeof sum))
-        mix(bytes.data(), sizeof sum);
-    if (!bytes.empty())
-        mix(bytes.data(), bytes.size());
-    return sum;
+        m_sum = std::rotl(m_sum ^ word, 29) * 0x9E3779B97F4A7C15;
+    }
+
+    const std::uint8_t* m_next;
+    const std::uint8_t* m_end;
+    std::uint64_t m_sum = 0xCBF29CE484222325;
+};
+
+std::uint64_t ChecksumOf(Span bytes) {
+    return Checksum(bytes).Finish();
 }
 
 class HeadWriter : YlmStream {
@@ -67,19 +89,22 @@ public:
     explicit Reader(Span bytes) : YlmStream(nullptr) { m_input = bytes; }
 
     Contents ReadContents() {
-        CheckSeal();
+        const std::uint64_t stored = CheckSeal();
+        const Span sealed = m_input;
         Contents contents;
-        contents.auxDataVersion = Take<std::uint16_t>();
-        Read(contents.segment);
-        contents.lastId = Take<std::uint32_t>();
-        contents.classes.resize(TakeRowCount());
-        for (StoredClass& storedClass : contents.classes) {
-            Read(storedClass.guid);
-            storedClass.revision = Take<std::uint16_t>();
+        // The sum's chain of multiplications and the framing's chain of lengths are independent, so the checksum is
+        // taken while the entries are framed, and judged first, as though it had been taken before.
+        Checksum checksum(sealed);
+        try {
+            ReadHead(contents);
+            ReadEntries(contents, checksum);
+        } catch (...) {
+            if (ChecksumOf(sealed) != stored)
+                Fail("the checksum does not match");
+            throw;
         }
-        contents.entries.resize(TakeRowCount());
-        for (Entry& entry : contents.entries)
-            ReadEntry(entry, contents);
+        if (checksum.Finish() != stored)
+            Fail("the checksum does not match");
         if (!m_input.empty())
             Fail("there is data after the last object");
         return contents;
@@ -93,14 +118,59 @@ public:
     }
 
 private:
-    void CheckSeal() {
+    /// Answers the stored checksum.
+    std::uint64_t CheckSeal() {
         const std::size_t size = m_input.size();
         if (Take<std::uint64_t>() != kMagic)
             Fail("the data is not a stored segment");
         if (const auto stored = Take<std::uint64_t>(); stored != size)
             Fail("the length is " + std::to_string(size) + " bytes and should be " + std::to_string(stored));
-        if (const auto stored = Take<std::uint64_t>(); stored != Checksum(m_input))
-            Fail("the checksum does not match");
+        return Take<std::uint64_t>();
+    }
+
+    void ReadHead(Contents& contents) {
+        contents.auxDataVersion = Take<std::uint16_t>();
+        Read(contents.segment);
+        contents.lastId = Take<std::uint32_t>();
+        contents.classes.resize(TakeRowCount());
+        for (StoredClass& storedClass : contents.classes) {
+            Read(storedClass.guid);
+            storedClass.revision = Take<std::uint16_t>();
+        }
+    }
+
+    /// Frames the rows of objects on a short path that tests each length once, and leaves anything else, externals
+    /// and faults, to `ReadEntry`.
+    void ReadEntries(Contents& contents, Checksum& checksum) {
+        const std::uint32_t count = TakeRowCount();
+        contents.entries.reserve(count);
+        // As many words for each row as there are on average, so that the sum keeps pace with the framing.
+        const std::size_t words = count == 0 ? 0 : m_input.size() / count / sizeof(std::uint64_t) + 1;
+        const auto classCount = static_cast<std::uint32_t>(contents.classes.size());
+        constexpr std::size_t kHeader = kRowStart + sizeof(std::uint32_t);
+        for (std::uint32_t row = 0; row < count; ++row) {
+            checksum.Advance(words);
+            Entry& entry = contents.entries.emplace_back();
+            const std::uint8_t* at = m_input.data();
+            const std::size_t left = m_input.size();
+            if (left >= kHeader + sizeof(std::uint32_t)) {
+                entry.classNumber = TakeRaw<std::uint32_t>(at);
+                entry.id = TakeRaw<std::uint32_t>(at + sizeof(std::uint32_t));
+                entry.fieldsSize = TakeRaw<std::uint32_t>(at + kRowStart);
+                const std::size_t afterFields = kHeader + std::size_t{entry.fieldsSize};
+                if (entry.classNumber < classCount && afterFields + sizeof(std::uint32_t) <= left) {
+                    entry.auxDataSize = TakeRaw<std::uint32_t>(at + afterFields);
+                    const std::size_t rowSize = afterFields + sizeof(std::uint32_t) + entry.auxDataSize;
+                    if (rowSize <= left) {
+                        entry.data = at + kHeader;
+                        m_input = m_input.subspan(rowSize);
+                        continue;
+                    }
+                }
+                entry = {};
+            }
+            ReadEntry(entry, contents);
+        }
     }
 
     std::uint32_t TakeRowCount() {
@@ -202,6 +272,6 @@ void Ylm::SealStream(YlmBytes& bytes) {
     if (bytes.size() < Format::kSealSize)
         return;
     const std::uint64_t seal[] = {Format::kMagic, bytes.size(),
-                                  Format::Checksum(std::span(bytes).subspan(Format::kSealSize))};
+                                  Format::ChecksumOf(std::span(bytes).subspan(Format::kSealSize))};
     std::memcpy(bytes.data(), seal, sizeof seal);
 }
