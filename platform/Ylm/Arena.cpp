@@ -53,6 +53,7 @@ struct Arenas {
     const YlmSegment* lastSegment = nullptr; ///< Most objects are made in the segment of the one before.
     SegmentArena* lastArena = nullptr;
     std::vector<Chunk*> chunks; ///< Of every arena, by address, so that freeing can tell arena memory from the heap's.
+    Chunk* lastFreedIn = nullptr; ///< Objects die mostly in the order they were made, so often beside each other.
 #ifdef YLM_ARENA_POISONS
     std::unordered_map<const void*, std::size_t> sizes; ///< What each object covers, to poison it when it is freed.
 #endif
@@ -99,7 +100,8 @@ std::byte* AlignUp(std::byte* pointer, std::size_t alignment) {
 
 void StartChunk(SegmentArena& arena) {
     std::vector<Chunk*>& chunks = All().chunks;
-    chunks.reserve(chunks.size() + 1);
+    if (chunks.size() == chunks.capacity())
+        chunks.reserve(std::max<std::size_t>(16, 2 * chunks.size()));
     auto* chunk = new (::operator new(kChunkSize)) Chunk{&arena};
     chunks.insert(std::ranges::upper_bound(chunks, chunk), chunk);
     Poison(chunk->Begin(), kChunkSize - sizeof(Chunk));
@@ -117,6 +119,8 @@ void Release(Chunk* chunk) {
     }
     std::vector<Chunk*>& chunks = All().chunks;
     chunks.erase(std::ranges::lower_bound(chunks, chunk));
+    if (All().lastFreedIn == chunk)
+        All().lastFreedIn = nullptr;
     Unpoison(chunk, kChunkSize);
     ::operator delete(chunk);
     if (--arena->chunks == 0 && arena->isForgotten)
@@ -152,13 +156,27 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
     return memory;
 }
 
-bool Ylm::Arena::Free(void* memory) {
-    const std::vector<Chunk*>& chunks = All().chunks;
-    const auto after = std::ranges::upper_bound(chunks, static_cast<std::byte*>(memory), std::ranges::less(),
+namespace {
+
+Chunk* ChunkHolding(const void* memory) {
+    const auto* address = static_cast<const std::byte*>(memory);
+    const auto holds = [address](Chunk* chunk) { return chunk->Begin() <= address && address < chunk->End(); };
+    Arenas& all = All();
+    if (all.lastFreedIn && holds(all.lastFreedIn))
+        return all.lastFreedIn;
+    const auto after = std::ranges::upper_bound(all.chunks, address, std::ranges::less(),
                                                 [](Chunk* chunk) { return reinterpret_cast<std::byte*>(chunk); });
-    if (after == chunks.begin() || static_cast<std::byte*>(memory) >= after[-1]->End())
+    if (after == all.chunks.begin() || !holds(after[-1]))
+        return nullptr;
+    return all.lastFreedIn = after[-1];
+}
+
+} // namespace
+
+bool Ylm::Arena::Free(void* memory) {
+    Chunk* chunk = ChunkHolding(memory);
+    if (!chunk)
         return false;
-    Chunk* chunk = after[-1];
 #ifdef YLM_ARENA_POISONS
     const auto found = All().sizes.find(memory);
     Poison(memory, found->second);
