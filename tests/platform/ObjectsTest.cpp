@@ -6,7 +6,6 @@
 #include <malloc.h>
 #include <ranges>
 #include <set>
-#include <tuple>
 #include <utility>
 
 using testing::ElementsAre;
@@ -137,7 +136,7 @@ TEST_F(Objects, AreSeenUsedAfterTheyWereDestroyed) {
     Thing* thing = Make<Thing>().GetTarget();
     int* volatile* field = &thing->deaths;
     delete thing;
-    EXPECT_DEATH(std::ignore = *field, "use-after");
+    EXPECT_DEATH(static_cast<void>(*field == nullptr), "use-after");
 }
 #endif
 
