@@ -45,6 +45,9 @@ struct SegmentArena {
     std::byte* next = nullptr;
     std::byte* end = nullptr;
     std::size_t chunks = 0;
+    std::size_t live = 0;        ///< Objects still in its chunks.
+    std::uint64_t madeBytes = 0; ///< Over all the objects it ever held, for their average size.
+    std::uint64_t madeObjects = 0;
     bool isForgotten = false; ///< Its segment is gone; it goes with its last chunk.
 };
 
@@ -129,11 +132,30 @@ void Release(Chunk* chunk) {
 
 } // namespace
 
+namespace {
+
+/// Slack for a small model, whose few chunks may well be mostly free.
+constexpr std::size_t kSlackChunks = 16;
+
+/// Space freed in a chunk comes back only when the whole chunk empties. Once the chunks hold much more than their live
+/// objects need, as after a long run of edits, new objects come from the heap, which reuses what was freed, until the
+/// chunks have emptied enough.
+bool HoldsTooMuch(const SegmentArena& arena) {
+    if (arena.chunks < kSlackChunks)
+        return false;
+    const std::uint64_t average = arena.madeBytes / std::max<std::uint64_t>(arena.madeObjects, 1);
+    return (arena.chunks - kSlackChunks) * kChunkSize > 2 * arena.live * average;
+}
+
+} // namespace
+
 void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
     if (size > kLargest)
         return nullptr;
     SegmentArena& arena = ArenaOf(segment);
-    // Only a type whose alignment is 16 has a size that 16 divides.
+    if (HoldsTooMuch(arena))
+        return nullptr;
+    // A type aligned to 16 has a size that 16 divides; other sizes need no more than 8.
     const std::size_t alignment = size % 16 == 0 ? 16 : 8;
     const std::size_t covered = (size + 7) / 8 * 8;
     std::byte* memory = arena.current ? AlignUp(arena.next, alignment) : nullptr;
@@ -152,6 +174,9 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
 #endif
     arena.next = memory + covered;
     ++arena.current->live;
+    ++arena.live;
+    arena.madeBytes += covered;
+    ++arena.madeObjects;
     Unpoison(memory, size);
     return memory;
 }
@@ -182,6 +207,7 @@ bool Ylm::Arena::Free(void* memory) {
     Poison(memory, found->second);
     All().sizes.erase(found);
 #endif
+    --chunk->arena->live;
     if (--chunk->live == 0)
         Release(chunk);
     return true;

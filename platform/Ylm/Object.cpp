@@ -55,7 +55,9 @@ YlmVMeta::~YlmVMeta() {
 void* YlmVMeta::operator new(std::size_t size, YlmMetaType* meta, YlmSegment* segment, int storageKind) {
     std::vector<Allocation>& pending = PendingAllocations();
     pending.reserve(pending.size() + 1);
-    void* memory = segment ? Ylm::Arena::Allocate(*segment, size) : nullptr;
+    // The transient segment's objects are nearly all short-lived, and would leave its chunks to be made and given
+    // back again and again.
+    void* memory = segment && !segment->IsTransient() ? Ylm::Arena::Allocate(*segment, size) : nullptr;
     if (!memory)
         memory = ::operator new(size);
     pending.push_back({reinterpret_cast<std::uintptr_t>(memory), size, meta, segment, storageKind});

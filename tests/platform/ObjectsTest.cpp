@@ -131,6 +131,28 @@ TEST_F(Objects, GiveTheirMemoryBackWhenDestroyedInAnyOrderAndThroughAnyBase) {
     EXPECT_EQ(mallinfo2().uordblks, heap);
 }
 
+TEST_F(Objects, HoldNoMoreMemoryThanALongRunOfEditsLeavesLive) {
+    // Each edit makes objects that soon go and one that stays, so every chunk of the segment keeps a few objects.
+    std::vector<YlmRef<Thing>> kept;
+    const auto edit = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::vector<Thing*> passing;
+            for (int j = 0; j < 40; ++j)
+                passing.push_back(Make<Thing>().GetTarget());
+            kept.push_back(Make<Thing>());
+            for (Thing* thing : passing)
+                Ylm::Delete(thing);
+        }
+    };
+    edit(2000);
+    const std::size_t heap = mallinfo2().uordblks;
+    edit(20000);
+    const std::size_t perKept = (mallinfo2().uordblks - heap) / 20000;
+    EXPECT_LT(perKept, 3 * sizeof(Thing) + 64) << "bytes held for each object kept";
+    for (const YlmRef<Thing>& thing : kept)
+        Ylm::Delete(thing.GetTarget());
+}
+
 #ifdef VEXADIL_SANITIZE
 TEST_F(Objects, AreSeenUsedAfterTheyWereDestroyed) {
     Thing* thing = Make<Thing>().GetTarget();
