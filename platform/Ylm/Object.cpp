@@ -2,6 +2,7 @@
 
 #include <Hqx/String.h>
 #include <Os/Immortal.h>
+#include <Ylm/Arena.h>
 #include <Ylm/AuxData.h>
 #include <Ylm/Notifier.h>
 #include <Ylm/Segment.h>
@@ -54,7 +55,11 @@ YlmVMeta::~YlmVMeta() {
 void* YlmVMeta::operator new(std::size_t size, YlmMetaType* meta, YlmSegment* segment, int storageKind) {
     std::vector<Allocation>& pending = PendingAllocations();
     pending.reserve(pending.size() + 1);
-    void* memory = ::operator new(size);
+    // The transient segment's objects are nearly all short-lived, and would leave its chunks to be made and given
+    // back again and again.
+    void* memory = segment && !segment->IsTransient() ? Ylm::Arena::Allocate(*segment, size) : nullptr;
+    if (!memory)
+        memory = ::operator new(size);
     pending.push_back({reinterpret_cast<std::uintptr_t>(memory), size, meta, segment, storageKind});
     return memory;
 }
@@ -75,7 +80,8 @@ void YlmVMeta::operator delete(void* memory) {
     // Still pending when a constructor's argument threw.
     if (std::vector<Allocation>& pending = PendingAllocations(); !pending.empty() && pending.back().Holds(memory))
         pending.pop_back();
-    ::operator delete(memory);
+    if (!Ylm::Arena::Free(memory))
+        ::operator delete(memory);
 }
 
 YlmAuxData& YlmVMeta::GetOrCreateAuxData() {

@@ -2,6 +2,7 @@
 
 #include <Hqx/ScopedValue.h>
 #include <Os/Immortal.h>
+#include <Ylm/Arena.h>
 
 #include <algorithm>
 #include <utility>
@@ -32,6 +33,7 @@ YlmSegment::~YlmSegment() {
     // What is left is in the middle of its own destruction.
     while (m_first)
         Leave(*m_first);
+    Ylm::Arena::Forget(*this);
 }
 
 void YlmSegment::Clear() {

@@ -2,7 +2,11 @@
 
 #include <Hqx/String.h>
 
+#include <array>
+#include <malloc.h>
+#include <ranges>
 #include <set>
+#include <utility>
 
 using testing::ElementsAre;
 
@@ -34,6 +38,14 @@ struct Special : Side, Thing {
     explicit Special(Thing* = nullptr) {}
 };
 REGISTER_TEST_CLASS(Special);
+
+/// Too large to share a chunk of the segment's memory with others.
+struct Big : Thing {
+    YLM_DECLARE_CLASS(Big, Thing)
+
+    std::array<char, 4096> bytes{};
+};
+REGISTER_TEST_CLASS(Big);
 
 using Objects = DocumentTest;
 
@@ -91,6 +103,64 @@ TEST_F(Objects, EachHasARecordOfItsOwnAfterOthersWereDestroyedInAnyOrder) {
         records.insert(Make<Thing>()->GetIRef());
     EXPECT_EQ(records.size(), std::size_t{kCount});
 }
+
+TEST_F(Objects, GiveTheirMemoryBackWhenDestroyedInAnyOrderAndThroughAnyBase) {
+    const auto makeAndDestroy = [&] {
+        std::vector<Thing*> things;
+        for (int i = 0; i < 3000; ++i)
+            things.push_back(i % 700 == 0 ? Make<Big>().GetTarget()
+                             : i % 2      ? Make<Special>().GetTarget()
+                                          : Make<Thing>().GetTarget());
+        for (std::size_t i = 0; i < things.size(); i += 3)
+            Ylm::Delete(std::exchange(things[i], nullptr));
+        for (Thing* thing : things | std::views::reverse) {
+            if (!thing)
+                continue;
+            EXPECT_EQ(thing->segmentAtBirth, segment);
+            if (auto* special = dynamic_cast<Special*>(thing))
+                delete static_cast<Side*>(special);
+            else
+                delete thing;
+        }
+        EXPECT_EQ(segment->LiveObjectCount(), 0u);
+    };
+    // The first round leaves the pools of records grown.
+    makeAndDestroy();
+    const std::size_t heap = mallinfo2().uordblks;
+    makeAndDestroy();
+    EXPECT_EQ(mallinfo2().uordblks, heap);
+}
+
+TEST_F(Objects, HoldNoMoreMemoryThanALongRunOfEditsLeavesLive) {
+    // Each edit makes objects that soon go and one that stays, so every chunk of the segment keeps a few objects.
+    std::vector<YlmRef<Thing>> kept;
+    const auto edit = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::vector<Thing*> passing;
+            for (int j = 0; j < 40; ++j)
+                passing.push_back(Make<Thing>().GetTarget());
+            kept.push_back(Make<Thing>());
+            for (Thing* thing : passing)
+                Ylm::Delete(thing);
+        }
+    };
+    edit(2000);
+    const std::size_t heap = mallinfo2().uordblks;
+    edit(20000);
+    const std::size_t perKept = (mallinfo2().uordblks - heap) / 20000;
+    EXPECT_LT(perKept, 3 * sizeof(Thing) + 64) << "bytes held for each object kept";
+    for (const YlmRef<Thing>& thing : kept)
+        Ylm::Delete(thing.GetTarget());
+}
+
+#ifdef VEXADIL_SANITIZE
+TEST_F(Objects, AreSeenUsedAfterTheyWereDestroyed) {
+    Thing* thing = Make<Thing>().GetTarget();
+    int* volatile* field = &thing->deaths;
+    delete thing;
+    EXPECT_DEATH(static_cast<void>(*field == nullptr), "use-after");
+}
+#endif
 
 TEST_F(Objects, ObserversHearTheirEventsAndPhasesThroughAnyBase) {
     const YlmRef<Special> subject = Make<Special>();

@@ -1,0 +1,229 @@
+#include <Ylm/Arena.h>
+
+#include <Os/Immortal.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define YLM_ARENA_POISONS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(YLM_ARENA_POISONS)
+#define YLM_ARENA_POISONS 1
+#endif
+
+#ifdef YLM_ARENA_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// Objects of a segment lie in its chunks in the order they were made, with nothing between them, so that a pass over
+// the model in that order reads memory in order too, and closing gives whole chunks back at once.
+constexpr std::size_t kChunkSize = std::size_t{64} << 10;
+/// Larger objects are few, and would waste much of a chunk.
+constexpr std::size_t kLargest = std::size_t{2} << 10;
+
+struct SegmentArena;
+
+/// At the start of each chunk.
+struct alignas(16) Chunk {
+    SegmentArena* arena = nullptr;
+    std::size_t live = 0; ///< Objects still in the chunk.
+
+    std::byte* Begin() { return reinterpret_cast<std::byte*>(this + 1); }
+    std::byte* End() { return reinterpret_cast<std::byte*>(this) + kChunkSize; }
+};
+
+struct SegmentArena {
+    Chunk* current = nullptr; ///< Where the next object goes, between `next` and `end`.
+    std::byte* next = nullptr;
+    std::byte* end = nullptr;
+    std::size_t chunks = 0;
+    std::size_t live = 0;        ///< Objects still in its chunks.
+    std::uint64_t madeBytes = 0; ///< Over all the objects it ever held, for their average size.
+    std::uint64_t madeObjects = 0;
+    bool isForgotten = false; ///< Its segment is gone; it goes with its last chunk.
+};
+
+struct Arenas {
+    std::unordered_map<const YlmSegment*, SegmentArena*> bySegment;
+    const YlmSegment* lastSegment = nullptr; ///< Most objects are made in the segment of the one before.
+    SegmentArena* lastArena = nullptr;
+    std::vector<Chunk*> chunks; ///< Of every arena, by address, so that freeing can tell arena memory from the heap's.
+    Chunk* lastFreedIn = nullptr; ///< Objects die mostly in the order they were made, so often beside each other.
+#ifdef YLM_ARENA_POISONS
+    std::unordered_map<const void*, std::size_t> sizes; ///< What each object covers, to poison it when it is freed.
+#endif
+};
+
+Arenas& All() {
+    return Os::Immortal<Arenas>();
+}
+
+void Poison([[maybe_unused]] const void* memory, [[maybe_unused]] std::size_t size) {
+#ifdef YLM_ARENA_POISONS
+    ASAN_POISON_MEMORY_REGION(memory, size);
+#endif
+}
+
+void Unpoison([[maybe_unused]] const void* memory, [[maybe_unused]] std::size_t size) {
+#ifdef YLM_ARENA_POISONS
+    ASAN_UNPOISON_MEMORY_REGION(memory, size);
+#endif
+}
+
+SegmentArena& ArenaOf(const YlmSegment& segment) {
+    Arenas& all = All();
+    if (all.lastSegment != &segment) {
+        SegmentArena*& arena = all.bySegment[&segment];
+        if (!arena) {
+            try {
+                arena = new SegmentArena;
+            } catch (const std::bad_alloc&) {
+                all.bySegment.erase(&segment);
+                throw;
+            }
+        }
+        all.lastSegment = &segment;
+        all.lastArena = arena;
+    }
+    return *all.lastArena;
+}
+
+std::byte* AlignUp(std::byte* pointer, std::size_t alignment) {
+    const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+    return pointer + ((alignment - address % alignment) % alignment);
+}
+
+void StartChunk(SegmentArena& arena) {
+    std::vector<Chunk*>& chunks = All().chunks;
+    if (chunks.size() == chunks.capacity())
+        chunks.reserve(std::max<std::size_t>(16, 2 * chunks.size()));
+    auto* chunk = new (::operator new(kChunkSize)) Chunk{&arena};
+    chunks.insert(std::ranges::upper_bound(chunks, chunk), chunk);
+    Poison(chunk->Begin(), kChunkSize - sizeof(Chunk));
+    arena.current = chunk;
+    arena.next = chunk->Begin();
+    arena.end = chunk->End();
+    ++arena.chunks;
+}
+
+void Release(Chunk* chunk) {
+    SegmentArena* arena = chunk->arena;
+    if (arena->current == chunk) {
+        arena->current = nullptr;
+        arena->next = arena->end = nullptr;
+    }
+    std::vector<Chunk*>& chunks = All().chunks;
+    chunks.erase(std::ranges::lower_bound(chunks, chunk));
+    if (All().lastFreedIn == chunk)
+        All().lastFreedIn = nullptr;
+    Unpoison(chunk, kChunkSize);
+    ::operator delete(chunk);
+    if (--arena->chunks == 0 && arena->isForgotten)
+        delete arena;
+}
+
+} // namespace
+
+namespace {
+
+/// Slack for a small model, whose few chunks may well be mostly free.
+constexpr std::size_t kSlackChunks = 16;
+
+/// Space freed in a chunk comes back only when the whole chunk empties. Once the chunks hold much more than their live
+/// objects need, as after a long run of edits, new objects come from the heap, which reuses what was freed, until the
+/// chunks have emptied enough.
+bool HoldsTooMuch(const SegmentArena& arena) {
+    if (arena.chunks < kSlackChunks)
+        return false;
+    const std::uint64_t average = arena.madeBytes / std::max<std::uint64_t>(arena.madeObjects, 1);
+    return (arena.chunks - kSlackChunks) * kChunkSize > 2 * arena.live * average;
+}
+
+} // namespace
+
+void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
+    if (size > kLargest)
+        return nullptr;
+    SegmentArena& arena = ArenaOf(segment);
+    if (HoldsTooMuch(arena))
+        return nullptr;
+    // A type aligned to 16 has a size that 16 divides; other sizes need no more than 8.
+    const std::size_t alignment = size % 16 == 0 ? 16 : 8;
+    const std::size_t covered = (size + 7) / 8 * 8;
+    std::byte* memory = arena.current ? AlignUp(arena.next, alignment) : nullptr;
+    if (!memory || arena.end - memory < static_cast<std::ptrdiff_t>(covered)) {
+        StartChunk(arena);
+        memory = AlignUp(arena.next, alignment);
+    }
+#ifdef YLM_ARENA_POISONS
+    try {
+        All().sizes.emplace(memory, covered);
+    } catch (const std::bad_alloc&) {
+        if (arena.current->live == 0)
+            Release(arena.current);
+        throw;
+    }
+#endif
+    arena.next = memory + covered;
+    ++arena.current->live;
+    ++arena.live;
+    arena.madeBytes += covered;
+    ++arena.madeObjects;
+    Unpoison(memory, size);
+    return memory;
+}
+
+namespace {
+
+Chunk* ChunkHolding(const void* memory) {
+    const auto* address = static_cast<const std::byte*>(memory);
+    const auto holds = [address](Chunk* chunk) { return chunk->Begin() <= address && address < chunk->End(); };
+    Arenas& all = All();
+    if (all.lastFreedIn && holds(all.lastFreedIn))
+        return all.lastFreedIn;
+    const auto after = std::ranges::upper_bound(all.chunks, address, std::ranges::less(),
+                                                [](Chunk* chunk) { return reinterpret_cast<std::byte*>(chunk); });
+    if (after == all.chunks.begin() || !holds(after[-1]))
+        return nullptr;
+    return all.lastFreedIn = after[-1];
+}
+
+} // namespace
+
+bool Ylm::Arena::Free(void* memory) {
+    Chunk* chunk = ChunkHolding(memory);
+    if (!chunk)
+        return false;
+#ifdef YLM_ARENA_POISONS
+    const auto found = All().sizes.find(memory);
+    Poison(memory, found->second);
+    All().sizes.erase(found);
+#endif
+    --chunk->arena->live;
+    if (--chunk->live == 0)
+        Release(chunk);
+    return true;
+}
+
+void Ylm::Arena::Forget(const YlmSegment& segment) {
+    Arenas& all = All();
+    const auto found = all.bySegment.find(&segment);
+    if (found == all.bySegment.end())
+        return;
+    SegmentArena* arena = found->second;
+    all.bySegment.erase(found);
+    if (all.lastSegment == &segment)
+        all.lastSegment = nullptr;
+    if (arena->chunks == 0)
+        delete arena;
+    else
+        arena->isForgotten = true;
+}
