@@ -315,8 +315,9 @@ TEST_F(Persistence, RefusesEveryTruncationAndFlippedByte) {
         // Past the magic number and the length, a change is refused for the checksum, whatever it did to the framing.
         const std::string failure = LoadFailure(flipped);
         EXPECT_NE(failure, "") << position;
-        if (position >= 2 * sizeof(std::uint64_t))
+        if (position >= 2 * sizeof(std::uint64_t)) {
             EXPECT_THAT(failure, HasSubstr("the checksum does not match")) << position;
+        }
         // Behind a matching checksum the change may be harmless, but must never be unsafe.
         Ylm::SealStream(flipped);
         LoadFailure(flipped);
