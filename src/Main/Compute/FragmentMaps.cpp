@@ -19,6 +19,8 @@
 namespace {
 
 constexpr std::size_t kScratchCapacity = 256;
+/// How many nodes ahead a pass over the list begins reading what it will need.
+constexpr std::ptrdiff_t kFetchAhead = 4;
 
 /// While solvers are being negotiated, or maps filled for that, a further update does nothing.
 bool isUpdateRunning = false;
@@ -138,6 +140,18 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, K
     YlmRef<KZxNode> stopNode;
     KZxNodeSet entered; // A constraint is queued once for each change, and asking it again would add nothing.
     for (; first != last; ++first) {
+        // A node's edges mostly have it or a neighbour in the list at one end: begin reading the slots that the maps
+        // will probe first for a node ahead, which on a large model would each miss the cache. The slot is the one
+        // that the key table's own search starts from.
+        if (last - first > kFetchAhead) {
+            for (const KZxDependencyMap* map : {successors, predecessors}) {
+                const std::vector<std::int32_t>& slots = map->GetMap().HashTable();
+                if (!slots.empty())
+                    __builtin_prefetch(
+                        slots.data() +
+                        HqxHash<YlmRef<KZxNode>>()(first[kFetchAhead], static_cast<std::uint32_t>(slots.size() - 1)));
+            }
+        }
         const YlmRef<KZxNode>& node = *first;
         visit(node);
         if (!IsLiveConstraint(node))

@@ -111,10 +111,18 @@ public:
                     order.push_back(position);
             }
         }
-        // Hashing a node while it is copied in reads its record once.
+        // Hashing a node while it is copied in reads its record once. The slots that the set probes lie scattered,
+        // so the reads of those a few nodes ahead are begun early.
+        constexpr std::size_t kFetchAhead = 4;
         out.reserve(m_nodes.size());
-        for (const std::int32_t position : order)
-            out.insert(m_nodes[position]);
+        for (std::size_t next = 0; next < order.size(); ++next) {
+            const std::vector<std::int32_t>& slots = out.HashTable();
+            if (next + kFetchAhead < order.size() && !slots.empty())
+                __builtin_prefetch(slots.data() +
+                                   HqxHash<YlmRef<KZxNode>>()(m_nodes[order[next + kFetchAhead]],
+                                                              static_cast<std::uint32_t>(slots.size() - 1)));
+            out.insert(m_nodes[order[next]]);
+        }
         return out.empty() == m_nodes.empty() && m_nodes.size() == out.size();
     }
 
