@@ -62,6 +62,9 @@ struct Arenas {
 #endif
 };
 
+/// Apart from the arenas, so that setting it allocates nothing.
+constinit Ylm::Arena::Gate gate = nullptr;
+
 Arenas& All() {
     return Os::Immortal<Arenas>();
 }
@@ -155,6 +158,8 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
     SegmentArena& arena = ArenaOf(segment);
     if (HoldsTooMuch(arena))
         return nullptr;
+    if (gate)
+        gate(size);
     // A type aligned to 16 has a size that 16 divides; other sizes need no more than 8.
     const std::size_t alignment = size % 16 == 0 ? 16 : 8;
     const std::size_t covered = (size + 7) / 8 * 8;
@@ -211,6 +216,10 @@ bool Ylm::Arena::Free(void* memory) {
     if (--chunk->live == 0)
         Release(chunk);
     return true;
+}
+
+void Ylm::Arena::SetGate(Gate newGate) {
+    gate = newGate;
 }
 
 void Ylm::Arena::Forget(const YlmSegment& segment) {

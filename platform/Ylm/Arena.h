@@ -2,6 +2,8 @@
 
 // Private to the platform: how a segment's objects get their memory.
 
+#include <Os/Export.h>
+
 #include <cstddef>
 
 class YlmSegment;
@@ -16,5 +18,11 @@ void* Allocate(YlmSegment& segment, std::size_t size);
 bool Free(void* memory);
 /// The segment is going. Chunks whose objects are still being destroyed go once they are empty.
 void Forget(const YlmSegment& segment);
+
+/// Called with the size of each object before it is placed in a chunk, and free to throw `std::bad_alloc` as the
+/// heap would: a test that makes allocations fail on purpose sets it, so that an object placed in a chunk can fail
+/// as one from the heap can. Null, the default, lets every object through.
+using Gate = void (*)(std::size_t size);
+VEXADIL_PLATFORM_API void SetGate(Gate gate);
 
 } // namespace Ylm::Arena

@@ -1,5 +1,7 @@
 #include "FailingAllocations.h"
 
+#include <Ylm/Arena.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -63,6 +65,12 @@ constexpr std::size_t kPlain = alignof(std::max_align_t);
 } // namespace
 
 FailingAllocations::FailingAllocations(std::uint64_t n, Mode mode) {
+    // An object placed in one of a segment's chunks counts as an allocation of its own. Set before arming, since the
+    // first call may allocate.
+    Ylm::Arena::SetGate([](std::size_t) {
+        if (Refuses())
+            throw std::bad_alloc();
+    });
     plan.isArmed = true;
     plan.mode = mode;
     plan.failing = n;
@@ -71,6 +79,7 @@ FailingAllocations::FailingAllocations(std::uint64_t n, Mode mode) {
 
 FailingAllocations::~FailingAllocations() {
     plan.isArmed = false;
+    Ylm::Arena::SetGate(nullptr);
 }
 
 bool FailingAllocations::HasFailed() const {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Allocations that fail on purpose. The program that links this replaces every form of the global `operator new`, so
-// the library's allocations, the standard library's and the test's own all count.
+// the library's allocations, the standard library's and the test's own all count, and so does each object that a
+// segment places in its chunks.
 
 #include <cstdint>
 
