@@ -99,9 +99,10 @@ SegmentArena& ArenaOf(const YlmSegment& segment) {
     return *all.lastArena;
 }
 
+/// The alignment is a power of two.
 std::byte* AlignUp(std::byte* pointer, std::size_t alignment) {
     const auto address = reinterpret_cast<std::uintptr_t>(pointer);
-    return pointer + ((alignment - address % alignment) % alignment);
+    return pointer + (((address + alignment - 1) & ~(alignment - 1)) - address);
 }
 
 void StartChunk(SegmentArena& arena) {
@@ -156,8 +157,6 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
     if (size > kLargest)
         return nullptr;
     SegmentArena& arena = ArenaOf(segment);
-    if (HoldsTooMuch(arena))
-        return nullptr;
     if (gate)
         gate(size);
     // A type aligned to 16 has a size that 16 divides; other sizes need no more than 8.
@@ -165,6 +164,8 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
     const std::size_t covered = (size + 7) / 8 * 8;
     std::byte* memory = arena.current ? AlignUp(arena.next, alignment) : nullptr;
     if (!memory || arena.end - memory < static_cast<std::ptrdiff_t>(covered)) {
+        if (HoldsTooMuch(arena))
+            return nullptr;
         StartChunk(arena);
         memory = AlignUp(arena.next, alignment);
     }
