@@ -40,6 +40,8 @@ TEST_F(Parser, GivesValuesInInternalUnits) {
         {L"-5 Cel", L"K", 268.16}, {L"-5 K", L"K", -5}, {L"2 m^2", L"m^2", 20000}, {L"3 kg m/s^2", L"N", 300},
         {L"3/4 in", L"mm", 1.905}, {L"3/5 in", L"unitless", 3 / 12.7}, {L"1 1/2 mm", L"mm", 0.15},
         {L"(-1)^17.67e2", L"unitless", -1}, {L"(-1)^19.9e2", L"unitless", 1},
+        // The sum fails to get a unit under a root that ignores the failure, and 3 is still made unitless.
+        {L"sqrt((2 s - 2) + 2^0.5*(3 + 4 in))", L"mm", 4.314052674786196},
     };
     // clang-format on
     for (const auto& [text, expected, value] : cases)

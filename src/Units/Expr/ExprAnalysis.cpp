@@ -37,7 +37,9 @@ std::uint64_t CountNodes(const KZxExprTree& tree) {
 }
 
 /// Whether an evaluation of the tree's unit reaches every operator in it, with unitless angles refused as the analysis
-/// refuses them. Operators store what they evaluate to; calls do not, and some leave their arguments alone.
+/// refuses them. Operators store what they evaluate to; calls do not, and some leave their arguments alone. A square
+/// root does not look at its argument's status, so an operator below it that failed, and those that the failure kept
+/// from being evaluated, may hold older units while the whole evaluation still succeeds.
 bool EvaluationReachesEveryOperator(const KZxExprTree& tree) {
     const KZxExprTree::Operands operands = tree.GetOperands();
     std::size_t reached = operands.size();
@@ -46,9 +48,10 @@ bool EvaluationReachesEveryOperator(const KZxExprTree& tree) {
         const auto* call = Ylm::Cast<KZxExprFunctionOp>(&tree);
         const KZxFunctionUnits rule =
             call && !Ylm::Cast<KZxExprExternalFunctionOp>(&tree) ? BuiltinFunction(call->GetFunctionId()).units : kNone;
-        reached = rule == kNone || rule == kNumber || rule == kOwn || rule == kInverseHyperbolic ? 0
-                  : rule == kPower                                                               ? 2
-                                                                                                 : 1;
+        reached = rule == kNone || rule == kNumber || rule == kOwn || rule == kInverseHyperbolic || rule == kSquareRoot
+                      ? 0
+                  : rule == kPower ? 2
+                                   : 1;
     }
     const auto holdsNoOperator = [](const auto& self, const KZxExprTree& subtree) -> bool {
         return !Ylm::Cast<KZxExprUnaryOp>(&subtree) &&
