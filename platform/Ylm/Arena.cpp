@@ -8,16 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define YLM_ARENA_POISONS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(YLM_ARENA_POISONS)
-#define YLM_ARENA_POISONS 1
-#endif
-
-#ifdef YLM_ARENA_POISONS
+#ifdef VEXADIL_SANITIZE
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -28,6 +19,13 @@ namespace {
 constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 /// Larger objects are few, and would waste much of a chunk.
 constexpr std::size_t kLargest = std::size_t{2} << 10;
+/// What every object gets, and what a type that 16 aligns gets; nothing in a segment needs more.
+constexpr std::size_t kAlignment = 8;
+constexpr std::size_t kWideAlignment = 16;
+/// Slack for a small model, whose few chunks may well be mostly free.
+constexpr std::size_t kSlackChunks = 16;
+/// How much more than their live objects take the chunks may hold before new objects go to the heap.
+constexpr std::uint64_t kMostHeldPerLive = 2;
 
 struct SegmentArena;
 
@@ -57,7 +55,7 @@ struct Arenas {
     SegmentArena* lastArena = nullptr;
     std::vector<Chunk*> chunks; ///< Of every arena, by address, so that freeing can tell arena memory from the heap's.
     Chunk* lastFreedIn = nullptr; ///< Objects die mostly in the order they were made, so often beside each other.
-#ifdef YLM_ARENA_POISONS
+#ifdef VEXADIL_SANITIZE
     std::unordered_map<const void*, std::size_t> sizes; ///< What each object covers, to poison it when it is freed.
 #endif
 };
@@ -70,13 +68,13 @@ Arenas& All() {
 }
 
 void Poison([[maybe_unused]] const void* memory, [[maybe_unused]] std::size_t size) {
-#ifdef YLM_ARENA_POISONS
+#ifdef VEXADIL_SANITIZE
     ASAN_POISON_MEMORY_REGION(memory, size);
 #endif
 }
 
 void Unpoison([[maybe_unused]] const void* memory, [[maybe_unused]] std::size_t size) {
-#ifdef YLM_ARENA_POISONS
+#ifdef VEXADIL_SANITIZE
     ASAN_UNPOISON_MEMORY_REGION(memory, size);
 #endif
 }
@@ -106,9 +104,11 @@ std::byte* AlignUp(std::byte* pointer, std::size_t alignment) {
 }
 
 void StartChunk(SegmentArena& arena) {
+    // Grown by doubling, so that a large model does not move the list at each chunk.
+    constexpr std::size_t kLeastSlots = 16;
     std::vector<Chunk*>& chunks = All().chunks;
     if (chunks.size() == chunks.capacity())
-        chunks.reserve(std::max<std::size_t>(16, 2 * chunks.size()));
+        chunks.reserve(std::max(kLeastSlots, 2 * chunks.size()));
     auto* chunk = new (::operator new(kChunkSize)) Chunk{&arena};
     chunks.insert(std::ranges::upper_bound(chunks, chunk), chunk);
     Poison(chunk->Begin(), kChunkSize - sizeof(Chunk));
@@ -134,13 +134,6 @@ void Release(Chunk* chunk) {
         delete arena;
 }
 
-} // namespace
-
-namespace {
-
-/// Slack for a small model, whose few chunks may well be mostly free.
-constexpr std::size_t kSlackChunks = 16;
-
 /// Space freed in a chunk comes back only when the whole chunk empties. Once the chunks hold much more than their live
 /// objects need, as after a long run of edits, new objects come from the heap, which reuses what was freed, until the
 /// chunks have emptied enough.
@@ -148,7 +141,7 @@ bool HoldsTooMuch(const SegmentArena& arena) {
     if (arena.chunks < kSlackChunks)
         return false;
     const std::uint64_t average = arena.madeBytes / std::max<std::uint64_t>(arena.madeObjects, 1);
-    return (arena.chunks - kSlackChunks) * kChunkSize > 2 * arena.live * average;
+    return (arena.chunks - kSlackChunks) * kChunkSize > kMostHeldPerLive * arena.live * average;
 }
 
 } // namespace
@@ -159,9 +152,9 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
     SegmentArena& arena = ArenaOf(segment);
     if (gate)
         gate(size);
-    // A type aligned to 16 has a size that 16 divides; other sizes need no more than 8.
-    const std::size_t alignment = size % 16 == 0 ? 16 : 8;
-    const std::size_t covered = (size + 7) / 8 * 8;
+    // A type aligned to 16 has a size that 16 divides.
+    const std::size_t alignment = size % kWideAlignment == 0 ? kWideAlignment : kAlignment;
+    const std::size_t covered = (size + kAlignment - 1) / kAlignment * kAlignment;
     std::byte* memory = arena.current ? AlignUp(arena.next, alignment) : nullptr;
     if (!memory || arena.end - memory < static_cast<std::ptrdiff_t>(covered)) {
         if (HoldsTooMuch(arena))
@@ -169,7 +162,7 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
         StartChunk(arena);
         memory = AlignUp(arena.next, alignment);
     }
-#ifdef YLM_ARENA_POISONS
+#ifdef VEXADIL_SANITIZE
     try {
         All().sizes.emplace(memory, covered);
     } catch (const std::bad_alloc&) {
@@ -208,7 +201,7 @@ bool Ylm::Arena::Free(void* memory) {
     Chunk* chunk = ChunkHolding(memory);
     if (!chunk)
         return false;
-#ifdef YLM_ARENA_POISONS
+#ifdef VEXADIL_SANITIZE
     const auto found = All().sizes.find(memory);
     Poison(memory, found->second);
     All().sizes.erase(found);
