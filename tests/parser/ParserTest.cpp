@@ -81,6 +81,7 @@ TEST_F(Parser, LimitsNestingAndDepth) {
     const std::wstring nested = Repeated(L"2*3L*cos(", 16) + L"1";
     EXPECT_EQ(FailureSpan(nested), Span(1, static_cast<int>(nested.size()) + 1));
     EXPECT_EQ(Parse(Repeated(L"2*3L*cos(", 4) + L"1").status, 1);
+    EXPECT_EQ(Parse(Repeated(L"2*3L*cos(", 10) + L"1").status, 1) << "ten levels are within the allowance";
 }
 
 TEST_F(Parser, GivesPowersTheirUsualRankInCurveEquations) {

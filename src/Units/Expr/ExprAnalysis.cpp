@@ -24,10 +24,10 @@ constexpr Status kAnalysed = KZxUnit::kAnalysed;
 
 /// A run visits a node a few times at most, unless constant products nest inside function calls: each level may go
 /// through its call twice, and each time change numbers below, so the visits double with every level. A run gives up
-/// beyond this many visits per node, which no tree of a real equation comes near.
-constexpr std::uint64_t kVisitsPerNode = 512;
-/// The least allowance, so that small trees are never cut short.
-constexpr std::uint64_t kLeastVisits = 16384;
+/// beyond an allowance that no tree of a real equation comes near: enough for ten such levels, and a few visits more
+/// for each node, so that a large tree takes time in proportion to its size.
+constexpr std::uint64_t kLeastVisits = 32768;
+constexpr std::uint64_t kVisitsPerNode = 16;
 
 std::uint64_t CountNodes(const KZxExprTree& tree) {
     std::uint64_t count = 1;
@@ -156,7 +156,7 @@ class Analysis {
 public:
     Analysis(const KZxPostParseCtx& context, const KZxExprTree& root, bool unitsAreEvaluated)
         : m_unitContext(context.unitContext ? *context.unitContext : KZxUnitContext::WithoutDocument()),
-          m_unitManager(context.unitManager), m_visitsLeft(std::max(kVisitsPerNode * CountNodes(root), kLeastVisits)),
+          m_unitManager(context.unitManager), m_visitsLeft(kLeastVisits + kVisitsPerNode * CountNodes(root)),
           m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)) {}
 
     /// Once the run has given up, every status it returns, even one that a caller ignored, says so.
@@ -440,9 +440,25 @@ private:
             unit = *notes.callUnit->unit;
             return notes.callUnit->isSound;
         }
-        const bool isSound = call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
+        const bool isSound = EvaluateArgumentsOfCall(call, unit);
         m_notes[&call].callUnit = CallUnit{m_changes, isSound, Ylm::MakeOwned<KZxUnitComplex>(nullptr, unit)};
         return isSound;
+    }
+
+    /// Arguments are evaluated as any other subtree, so that what is known of them serves. Below an inverse hyperbolic
+    /// function unitless angles are accepted, which the notes do not tell apart; there the evaluation is the tree's
+    /// own.
+    bool EvaluateArgumentsOfCall(KZxExprTree& call, KZxUnitComplex& unit) {
+        const auto* builtin =
+            Ylm::Cast<KZxExprExternalFunctionOp>(&call) ? nullptr : Ylm::Cast<KZxExprFunctionOp>(&call);
+        if (!builtin)
+            return call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
+        const auto argumentUnit = [this](KZxExprTree& argument, KZxUnitComplex& given, bool acceptUnitlessAngles) {
+            if (acceptUnitlessAngles)
+                return argument.UnitEvaluate(Ylm::TransientSegment(), given, true);
+            return EvaluateUnit(argument, given) ? KZxUnit::kEvalSuccess : KZxUnit::kIncompatibleUnits;
+        };
+        return UnitOfCall(*builtin, unit, false, argumentUnit) == KZxUnit::kEvalSuccess;
     }
 
     const KZxUnitContext& m_unitContext;

@@ -16,6 +16,8 @@ using Status = KZxUnit::EvalStatus;
 constexpr Status kSuccess = KZxUnit::kEvalSuccess;
 constexpr Status kIncompatible = KZxUnit::kIncompatibleUnits;
 
+} // namespace
+
 bool IsAngle(const KZxUnitComplex& unit) {
     const KZxUnitSimple* lone = unit.LoneFactor();
     if (lone && lone->BaseRegisteredIndex() == kAngleFamily && lone->PartialPower() == 1.0)
@@ -23,19 +25,6 @@ bool IsAngle(const KZxUnitComplex& unit) {
     return HaveSameBaseType(unit, *MakeRadians(nullptr));
 }
 
-/// Does what assigning a new unit of one such factor would, without the new unit.
-template <class Factor>
-void AssignLone(KZxUnitComplex& unit) {
-    if (unit.DisplayOverride()) {
-        unit = *Ylm::MakeOwned<KZxUnitComplex>(nullptr, Ylm::New<Factor>(nullptr), true);
-        return;
-    }
-    unit.Clear();
-    unit.AddToNumerator(Ylm::New<Factor>(Ylm::SegmentOf(&unit)));
-    unit.SetUnitOverride(true);
-}
-
-/// Turns `base` into the unit of its power. An exponent that fails to evaluate counts with what it leaves behind.
 Status RaiseUnit(KZxUnitComplex& base, KZxExprTree& exponent, const KZxUnitComplex& exponentUnit) {
     if (!IsUnitless(exponentUnit))
         return kIncompatible;
@@ -44,41 +33,6 @@ Status RaiseUnit(KZxUnitComplex& base, KZxExprTree& exponent, const KZxUnitCompl
     base.SetPartialPower(value);
     return kSuccess;
 }
-
-Status UnitOfPowerCall(KZxExprTree::Operands arguments, YlmSegment* segment, KZxUnitComplex& unit,
-                       bool acceptUnitlessAngles) {
-    KZxUnitComplex base;
-    KZxUnitComplex exponent;
-    if (arguments[0]->UnitEvaluate(segment, base, acceptUnitlessAngles) != kSuccess || arguments.size() < 2)
-        return kIncompatible;
-    Status status = arguments[1]->UnitEvaluate(segment, exponent, acceptUnitlessAngles);
-    if (status == kSuccess)
-        status = RaiseUnit(base, *arguments[1], exponent);
-    if (status == kSuccess)
-        unit = base;
-    return status;
-}
-
-/// Of the functions that take one kind of unit and give one kind.
-Status UnitOfCheckedCall(KZxFunctionUnits rule, KZxExprTree& argument, YlmSegment* segment, KZxUnitComplex& unit,
-                         bool acceptUnitlessAngles) {
-    using enum KZxFunctionUnits;
-    KZxUnitComplex given;
-    const Status status = argument.UnitEvaluate(segment, given, acceptUnitlessAngles || rule == kInverseHyperbolic);
-    if (status != kSuccess)
-        return status;
-    const bool fits =
-        rule == kAngleToNumber ? IsAngle(given) || (acceptUnitlessAngles && IsUnitless(given)) : IsUnitless(given);
-    if (!fits)
-        return kIncompatible;
-    if (rule == kNumberToAngle)
-        AssignLone<KZxUnitRadian>(unit);
-    else
-        AssignLone<KZxUnitConstant>(unit);
-    return kSuccess;
-}
-
-} // namespace
 
 YlmOwned<KZxUnitComplex> MakeUnitless(YlmSegment* segment) {
     return Ylm::MakeOwnedAdopting<KZxUnitComplex>(segment, Ylm::MakeOwned<KZxUnitConstant>(segment), true);
@@ -190,37 +144,8 @@ Status KZxExprExternalFunctionOp::UnitEvaluate(YlmSegment* segment, KZxUnitCompl
 }
 
 Status KZxExprFunctionOp::UnitEvaluate(YlmSegment* segment, KZxUnitComplex& unit, bool acceptUnitlessAngles) {
-    using enum KZxFunctionUnits;
-    const KZxFunctionUnits rule = BuiltinFunction(m_functionId).units;
-    if (m_operands.empty() && rule != kNone && rule != kNumber)
-        return kIncompatible;
-
-    switch (rule) {
-    case kNone:
-        return kSuccess;
-    case kOwn:
-        unit = *m_unit;
-        return kSuccess;
-    case kAnyToNumber:
-        if (const Status status = m_operands[0]->UnitEvaluate(segment, unit, acceptUnitlessAngles); status != kSuccess)
-            return status;
-        [[fallthrough]];
-    case kNumber:
-        AssignLone<KZxUnitConstant>(unit);
-        return kSuccess;
-    case kSameAsArgument:
-        return m_operands[0]->UnitEvaluate(segment, unit, acceptUnitlessAngles);
-    case kSquareRoot: {
-        // A mismatch under the root goes unreported: stored equations were accepted that way.
-        KZxUnitComplex square;
-        m_operands[0]->UnitEvaluate(segment, square, acceptUnitlessAngles);
-        square.SetPartialPower(0.5);
-        unit = square;
-        return kSuccess;
-    }
-    case kPower:
-        return UnitOfPowerCall(m_operands, segment, unit, acceptUnitlessAngles);
-    default:
-        return UnitOfCheckedCall(rule, *m_operands[0], segment, unit, acceptUnitlessAngles);
-    }
+    return UnitOfCall(*this, unit, acceptUnitlessAngles,
+                      [segment](KZxExprTree& argument, KZxUnitComplex& given, bool accept) {
+                          return argument.UnitEvaluate(segment, given, accept);
+                      });
 }
