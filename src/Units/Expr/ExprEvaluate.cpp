@@ -25,6 +25,16 @@ bool EvaluateBinary(const KZxExprBinaryOp& node, double& result, KZxCoreEvaluate
            Calculate(result, operation, left, right);
 }
 
+/// Runs the operator's program, which this makes or renews as needed, or evaluates the operator node by node with
+/// `nodes`. Kept apart from the run of a ready program, which then needs no frame of its own.
+template <class Nodes>
+[[gnu::noinline]] bool EvaluateSlowly(KZxExprTree& root, bool& wasEvaluated, KZxExprProgramOwner& program,
+                                      double& result, KZxCoreEvaluateCtx* context, Nodes nodes) {
+    if (const KZxExprProgram* made = KZxExprProgram::Of(root, wasEvaluated, program))
+        return made->Run(result, context);
+    return nodes();
+}
+
 } // namespace
 
 KZxCoreEvaluateCtx::KZxCoreEvaluateCtx(const KZxUnitContext& context) : segment(Ylm::SegmentOf(context.Manager())) {}
@@ -82,57 +92,69 @@ const KZxExprProgram* KZxExprUnaryOp::Program() {
 }
 
 bool KZxExprUnaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    double operand = 0.0;
-    return Left()->CoreEvaluate(operand, context) && Calculate(result, std::multiplies(), operand, -1.0);
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context, [this, &result, context] {
+        double operand = 0.0;
+        return Left()->CoreEvaluate(operand, context) && Calculate(result, std::multiplies(), operand, -1.0);
+    });
 }
 
 bool KZxExprParenOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    return Left()->CoreEvaluate(result, context);
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context,
+                          [this, &result, context] { return Left()->CoreEvaluate(result, context); });
 }
 
 bool KZxExprPlusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    return EvaluateBinary(*this, result, context, KZxSum());
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context,
+                          [this, &result, context] { return EvaluateBinary(*this, result, context, KZxSum()); });
 }
 
 bool KZxExprBinaryMinusOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    return EvaluateBinary(*this, result, context, std::minus());
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context,
+                          [this, &result, context] { return EvaluateBinary(*this, result, context, std::minus()); });
 }
 
 bool KZxExprMultOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    return EvaluateBinary(*this, result, context, KZxProduct());
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context,
+                          [this, &result, context] { return EvaluateBinary(*this, result, context, KZxProduct()); });
 }
 
 bool KZxExprModuloOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    return EvaluateBinary(*this, result, context, [](double x, double y) { return std::fmod(x, y); });
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context, [this, &result, context] {
+        return EvaluateBinary(*this, result, context, [](double x, double y) { return std::fmod(x, y); });
+    });
 }
 
 bool KZxExprPowerOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    return EvaluateBinary(*this, result, context, Power);
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context,
+                          [this, &result, context] { return EvaluateBinary(*this, result, context, Power); });
 }
 
 bool KZxExprDivOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx* context) {
-    if (const KZxExprProgram* program = Program())
+    if (const KZxExprProgram* program = KZxExprProgram::IfReady(m_program))
         return program->Run(result, context);
-    double dividend = 0.0;
-    double divisor = 0.0;
-    if (Left()->CoreEvaluate(dividend, context) && Right()->CoreEvaluate(divisor, context) && !IsZeroDivisor(divisor))
-        return Calculate(result, std::divides(), dividend, divisor);
-    result = std::numeric_limits<double>::max();
-    return false;
+    return EvaluateSlowly(*this, m_wasEvaluated, m_program, result, context, [this, &result, context] {
+        double dividend = 0.0;
+        double divisor = 0.0;
+        if (Left()->CoreEvaluate(dividend, context) && Right()->CoreEvaluate(divisor, context) &&
+            !IsZeroDivisor(divisor))
+            return Calculate(result, std::divides(), dividend, divisor);
+        result = std::numeric_limits<double>::max();
+        return false;
+    });
 }
 
 // Calls

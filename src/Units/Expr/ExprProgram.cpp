@@ -218,6 +218,22 @@ private:
     struct Call;
     struct First;
 
+    /// A family's step: `Family::Apply` takes the operands' values, and a failed read gives `Family::Failed`.
+    template <class Family, Source kLeft, Source kRight>
+    static bool Run(Machine& machine, const Step& step, const double* stack, double& out);
+    /// The same, reading a variable in every way that it may be read.
+    template <class Family, Source kLeft, Source kRight>
+    static bool RunWhole(Machine& machine, const Step& step, const double* stack, double& out);
+    template <class Family, Source kLeft, Source kRight>
+    [[gnu::noinline]] static bool RunSlowly(Machine& machine, const Step& step, const double* stack, double& out) {
+        return RunWhole<Family, kLeft, kRight>(machine, step, stack, out);
+    }
+    /// What a step of one operand or two leaves when an operand fails. Most leave their value alone.
+    struct Failing {
+        static constexpr bool kBinary = true;
+        static bool Failed(double&) { return false; }
+    };
+
     /// The instance of a family of handlers for the step's sources.
     template <class Family>
     static Handler BySources(const Step& step);
@@ -252,10 +268,24 @@ private:
             return Read(static_cast<KZxExprVariable&>(*step.node), value);
         return true;
     }
-    /// The right operand is read only when the left one could be.
-    template <Source kLeft, Source kRight>
-    bool ReadBoth(const Step& step, const double*& stack, double& left, double& right) {
-        return Read<kLeft>(step, stack, left) && Read<kRight>(step, stack, right);
+    /// Reads one operand as `Read` does, where that needs no call: a real without a context. False for any other read.
+    template <Source kSource>
+    bool TryRead(const Step& step, const double*& stack, double& value) const {
+        if constexpr (kSource == Source::kStack)
+            value = *stack++;
+        else if constexpr (kSource == Source::kNumber)
+            value = step.value;
+        else {
+            // The class that the record holds, if it holds one; the others are asked on the whole path.
+            const YlmRefBase& reference = static_cast<KZxExprVariable&>(*step.node).GetVariable();
+            if (m_context || !reference.HasTarget())
+                return false;
+            const YlmMetaType* meta = reference.GetTarget()->GetIRef()->meta;
+            if (!meta || meta != KZxReal::s_metaType)
+                return false;
+            value = static_cast<const KZxReal*>(reference.GetTarget())->GetNominalValue();
+        }
+        return true;
     }
     bool Read(KZxExprVariable& variable, double& value) {
         // An object made as a real needs no test of its class.
@@ -284,62 +314,76 @@ private:
     KZxArithmetic m_arithmetic;
 };
 
+template <class Family, KZxExprProgram::Source kLeft, KZxExprProgram::Source kRight>
+bool KZxExprProgram::Machine::RunWhole(Machine& machine, const Step& step, const double* stack, double& out) {
+    double x = 0.0;
+    double y = 0.0;
+    // The right operand is read only when the left one could be.
+    if (machine.Read<kLeft>(step, stack, x) && (!Family::kBinary || machine.Read<kRight>(step, stack, y)))
+        return Family::Apply(machine, step, x, y, out);
+    return Family::Failed(out);
+}
+
+template <class Family, KZxExprProgram::Source kLeft, KZxExprProgram::Source kRight>
+bool KZxExprProgram::Machine::Run(Machine& machine, const Step& step, const double* stack, double& out) {
+    constexpr bool kReadsVariable = kLeft == Source::kVariable || (Family::kBinary && kRight == Source::kVariable);
+    if constexpr (!kReadsVariable) {
+        return RunWhole<Family, kLeft, kRight>(machine, step, stack, out);
+    } else {
+        // A variable that needs more than a plain read starts the step again, on the path that keeps no value in
+        // hand across a call: reading a real has no effect.
+        double x = 0.0;
+        double y = 0.0;
+        const double* cursor = stack;
+        if (machine.TryRead<kLeft>(step, cursor, x) && (!Family::kBinary || machine.TryRead<kRight>(step, cursor, y)))
+            [[likely]]
+            return Family::Apply(machine, step, x, y, out);
+        return RunSlowly<Family, kLeft, kRight>(machine, step, stack, out);
+    }
+}
+
 template <class Operation>
-struct KZxExprProgram::Machine::Arithmetic {
-    template <Source kLeft, Source kRight>
-    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
-        double left = 0.0;
-        double right = 0.0;
-        return machine.ReadBoth<kLeft, kRight>(step, stack, left, right) &&
-               machine.m_arithmetic(out, Operation(), left, right);
+struct KZxExprProgram::Machine::Arithmetic : Failing {
+    static bool Apply(Machine& machine, const Step&, double x, double y, double& out) {
+        return machine.m_arithmetic(out, Operation(), x, y);
     }
 };
 
-struct KZxExprProgram::Machine::Divide {
-    template <Source kLeft, Source kRight>
-    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
-        double dividend = 0.0;
-        double divisor = 0.0;
-        if (machine.ReadBoth<kLeft, kRight>(step, stack, dividend, divisor) && !IsZeroDivisor(divisor))
+struct KZxExprProgram::Machine::Divide : Failing {
+    static bool Apply(Machine& machine, const Step&, double dividend, double divisor, double& out) {
+        if (!IsZeroDivisor(divisor))
             return machine.m_arithmetic(out, std::divides(), dividend, divisor);
+        return Failed(out);
+    }
+    static bool Failed(double& out) {
         out = std::numeric_limits<double>::max();
         return false;
     }
 };
 
-struct KZxExprProgram::Machine::CallTwo {
-    template <Source kLeft, Source kRight>
-    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
-        double x = 0.0;
-        double w = 0.0;
-        return machine.ReadBoth<kLeft, kRight>(step, stack, x, w) &&
-               EvaluateTwoArguments(step.function, x, w, out, machine.m_arithmetic);
+struct KZxExprProgram::Machine::CallTwo : Failing {
+    static bool Apply(Machine& machine, const Step& step, double x, double w, double& out) {
+        return EvaluateTwoArguments(step.function, x, w, out, machine.m_arithmetic);
     }
 };
 
-struct KZxExprProgram::Machine::Negate {
-    template <Source kLeft, Source>
-    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
-        double x = 0.0;
-        return machine.Read<kLeft>(step, stack, x) && machine.m_arithmetic(out, std::multiplies(), x, -1.0);
+struct KZxExprProgram::Machine::Negate : Failing {
+    static constexpr bool kBinary = false;
+    static bool Apply(Machine& machine, const Step&, double x, double, double& out) {
+        return machine.m_arithmetic(out, std::multiplies(), x, -1.0);
     }
 };
 
-struct KZxExprProgram::Machine::Call {
-    template <Source kLeft, Source>
-    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
-        double x = 0.0;
-        return machine.Read<kLeft>(step, stack, x) &&
-               EvaluateOneArgument(*step.row, step.function, x, out, machine.m_context, machine.m_arithmetic);
+struct KZxExprProgram::Machine::Call : Failing {
+    static constexpr bool kBinary = false;
+    static bool Apply(Machine& machine, const Step& step, double x, double, double& out) {
+        return EvaluateOneArgument(*step.row, step.function, x, out, machine.m_context, machine.m_arithmetic);
     }
 };
 
-struct KZxExprProgram::Machine::First {
-    template <Source kLeft, Source>
-    static bool Run(Machine& machine, const Step& step, const double* stack, double& out) {
-        double x = 0.0;
-        if (!machine.Read<kLeft>(step, stack, x))
-            return false;
+struct KZxExprProgram::Machine::First : Failing {
+    static constexpr bool kBinary = false;
+    static bool Apply(Machine&, const Step&, double x, double, double& out) {
         out = x;
         return true;
     }
@@ -350,8 +394,8 @@ KZxExprProgram::Machine::Handler KZxExprProgram::Machine::BySources(const Step& 
     using enum Source;
     const auto right = [&step]<Source kLeft>() -> Handler {
         if (step.right == kNumber)
-            return Family::template Run<kLeft, kNumber>;
-        return step.right == kVariable ? Family::template Run<kLeft, kVariable> : Family::template Run<kLeft, kStack>;
+            return Run<Family, kLeft, kNumber>;
+        return step.right == kVariable ? Run<Family, kLeft, kVariable> : Run<Family, kLeft, kStack>;
     };
     if (step.left == kNumber)
         return right.template operator()<kNumber>();
@@ -407,12 +451,7 @@ KZxExprProgram::KZxExprProgram(KZxExprTree& root) {
 
 KZxExprProgram::~KZxExprProgram() = default;
 
-bool KZxExprProgram::Run(double& result, KZxCoreEvaluateCtx* context) const {
-    constexpr std::uint32_t kLocalCells = 32;
-    double local[kLocalCells];
-    std::unique_ptr<double[]> spilled(m_cells > kLocalCells ? new double[m_cells] : nullptr);
-    double* cells = spilled ? spilled.get() : local;
-
+inline bool KZxExprProgram::RunOn(double* cells, double& result, KZxCoreEvaluateCtx* context) const {
     ++m_runs;
     const HqxScopeExit done([this] { --m_runs; });
     Machine machine(context);
@@ -427,6 +466,16 @@ bool KZxExprProgram::Run(double& result, KZxCoreEvaluateCtx* context) const {
         }
     }
     return last.handler(machine, last, cells + last.slot, result);
+}
+
+bool KZxExprProgram::Run(double& result, KZxCoreEvaluateCtx* context) const {
+    constexpr std::uint32_t kLocalCells = 32;
+    if (m_cells > kLocalCells) [[unlikely]] {
+        const std::unique_ptr<double[]> spilled(new double[m_cells]);
+        return RunOn(spilled.get(), result, context);
+    }
+    double local[kLocalCells];
+    return RunOn(local, result, context);
 }
 
 const KZxExprProgram* KZxExprProgram::Renew(KZxExprTree& root, bool& wasEvaluated, KZxExprProgramOwner& program) {

@@ -29,6 +29,11 @@ public:
         return program->m_cells == 0 ? nullptr : program.get();
     }
 
+    /// The program that `Of` would give, where it gives one without any work; null otherwise.
+    static const KZxExprProgram* IfReady(const KZxExprProgramOwner& program) {
+        return program && program->IsCurrent() && program->m_cells != 0 ? program.get() : nullptr;
+    }
+
     bool Run(double& result, KZxCoreEvaluateCtx* context) const;
 
     /// Makes every program stale.
@@ -43,6 +48,8 @@ private:
 
     static const KZxExprProgram* Renew(KZxExprTree& root, bool& wasEvaluated, KZxExprProgramOwner& program);
     bool IsCurrent() const { return m_edition == s_edits.load(std::memory_order_relaxed); }
+    /// Runs the steps with `cells` for their stack, which holds `m_cells` values.
+    bool RunOn(double* cells, double& result, KZxCoreEvaluateCtx* context) const;
 
     /// Edits of nodes that some program reads, so far.
     static constinit inline std::atomic<std::uint64_t> s_edits = 0;
