@@ -4,6 +4,9 @@
 #include <vexadil/expr/ExprLeaves.h>
 #include <vexadil/expr/ExprTerm.h>
 
+#include <Hqx/ScopedValue.h>
+
+#include <cfenv>
 #include <numbers>
 
 namespace {
@@ -82,6 +85,21 @@ TEST_F(Parser, LimitsNestingAndDepth) {
     EXPECT_EQ(FailureSpan(nested), Span(1, static_cast<int>(nested.size()) + 1));
     EXPECT_EQ(Parse(Repeated(L"2*3L*cos(", 4) + L"1").status, 1);
     EXPECT_EQ(Parse(Repeated(L"2*3L*cos(", 10) + L"1").status, 1) << "ten levels are within the allowance";
+}
+
+TEST_F(Parser, ChecksUnitsWithoutASignalWhenTheHostUnmasksFloatFaults) {
+    // The unit's power overflows, and combining it with another gives no number.
+    AddReal(L"h", 0.0);
+    const std::wstring text = L"(w)-2/-1/w^(1e308/h)";
+    const Parsed masked = Parse(text);
+    constexpr int kFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const HqxScopeExit restore([] { fedisableexcept(FE_ALL_EXCEPT); });
+    feenableexcept(kFaults);
+    const Parsed unmasked = Parse(text);
+    EXPECT_EQ(fegetexcept(), kFaults);
+    EXPECT_EQ(unmasked.status, masked.status);
+    EXPECT_EQ(unmasked.span, masked.span);
 }
 
 TEST_F(Parser, GivesPowersTheirUsualRankInCurveEquations) {

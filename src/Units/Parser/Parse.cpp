@@ -13,9 +13,11 @@
 #include <Units/Parser/Grammar.h>
 
 #include <Hqx/ScopedValue.h>
+#include <Os/FloatFaults.h>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 using Token = KZxExprToken;
@@ -131,6 +133,11 @@ int KZxUnitEquationParser::ParseExpression(const YlmRef<KZxFragment>& fragment, 
     Token* anchor = SkipAssignment(tokens.Begin(), allowNewName);
     if (anchor->next->type == Token::End)
         return tokens.ReportEmpty(result);
+    // The powers of units that a text writes may overflow, and combine into no number, which a host that unmasks
+    // those faults must not receive as a signal.
+    std::optional<Os::FloatFaultTrap> trap;
+    if (Os::UnmaskedFloatFaults() != 0)
+        trap.emplace();
 
     YlmSegment* segment = fragment.HasTarget() ? Ylm::SegmentOf(fragment) : context.TransientSegment();
     KZxExpressionGrammar grammar(segment, fragment.GetTarget(), context, anchor);
