@@ -51,6 +51,11 @@ public:
     static constexpr std::int32_t kNone = -1;
 
     struct Bucket {
+        Bucket() = default;
+        Bucket(std::int32_t next, value_type pair) : next(next), pair(std::move(pair)) {}
+        /// Makes the pair in its place.
+        Bucket(const K& key, const V& value) : pair(key, value) {}
+
         std::int32_t next = kNone; ///< The list position of the next older pair with this key.
         value_type pair;
     };
@@ -114,6 +119,13 @@ public:
     iterator insert(value_type pair) {
         ++m_version;
         m_list.push_back({kNone, std::move(pair)});
+        return iterator(this, Link(m_list.size() - 1));
+    }
+    /// The same, with the pair copied straight into its place: a fill of many pairs then makes no pair of its own
+    /// first, only to read it back.
+    iterator insert(const K& key, const V& value) {
+        ++m_version;
+        m_list.emplace_back(key, value);
         return iterator(this, Link(m_list.size() - 1));
     }
 

@@ -17,6 +17,7 @@ public:
 
     Successors SuccessorsOf(const Node& node) const { return m_successors.ValuesOf(node); }
     const YlmRef<KZxNode>& ReferenceTo(const Node& node) const { return node; }
+    const YlmIRef* RecordOf(const Node& node) const { return node.GetIRef(); }
     /// Numbers the nodes in the order in which they are first entered. -1 for one not entered.
     std::int32_t NumberOf(const Node& node) const { return m_entered.lookup(node); }
     std::int32_t Enter(const Node& node) { return m_entered.add(node, false); }
@@ -46,6 +47,7 @@ public:
         return {successors.data(), successors.data() + successors.size()};
     }
     const YlmRef<KZxNode>& ReferenceTo(Node node) const { return m_form.NodeAt(node); }
+    const YlmIRef* RecordOf(Node node) const { return m_form.RecordAt(node); }
     std::int32_t NumberOf(Node node) const { return m_numbers[node]; }
     std::int32_t Enter(Node node) {
         if (m_numbers[node] == KZxGraphForm::kAbsent)
@@ -60,14 +62,17 @@ private:
 };
 
 /// Copying a reference counts it in the target's record. The records of a long path lie anywhere, so those ahead are
-/// asked for early, and their reads overlap.
+/// asked for early, and their reads overlap; so are the references themselves, which a graph may keep apart.
 template <class Graph>
 void AppendPath(const Graph& graph, const std::vector<typename Graph::Node>& path, KZxNodes& cycle) {
-    constexpr std::size_t kFetchAhead = 8;
+    constexpr std::size_t kFetchAhead = 16;
+    constexpr std::size_t kRecordAhead = 32;
     cycle.reserve(cycle.size() + path.size());
     for (std::size_t position = 0; position < path.size(); ++position) {
+        if (position + kRecordAhead < path.size())
+            __builtin_prefetch(graph.RecordOf(path[position + kRecordAhead]), 1);
         if (position + kFetchAhead < path.size())
-            __builtin_prefetch(graph.ReferenceTo(path[position + kFetchAhead]).GetIRef(), 1);
+            __builtin_prefetch(&graph.ReferenceTo(path[position + kFetchAhead]));
         cycle.push_back(graph.ReferenceTo(path[position]));
     }
 }

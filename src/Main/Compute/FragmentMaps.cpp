@@ -19,8 +19,11 @@
 namespace {
 
 constexpr std::size_t kScratchCapacity = 256;
-/// How many nodes ahead a pass over the list begins reading what it will need.
+/// How many nodes ahead a pass over the list begins reading what it will need: a node's record first, since its
+/// object and its home slots can only be found from it, then the object, then the slots.
 constexpr std::ptrdiff_t kFetchAhead = 4;
+constexpr std::ptrdiff_t kObjectAhead = 12;
+constexpr std::ptrdiff_t kRecordAhead = 24;
 
 /// While solvers are being negotiated, or maps filled for that, a further update does nothing.
 bool isUpdateRunning = false;
@@ -130,8 +133,8 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, K
         ForEachDeclaredEdge(constraint, scratch, [&](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
             if (skipExisting && !known.Insert(from, to))
                 return;
-            successors->insert({from, to});
-            predecessors->insert({to, from});
+            successors->insert(from, to);
+            predecessors->insert(to, from);
             enter(from, to);
         });
     };
@@ -143,6 +146,10 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, K
         // A node's edges mostly have it or a neighbour in the list at one end: begin reading the slots that the maps
         // will probe first for a node ahead, which on a large model would each miss the cache. The slot is the one
         // that the key table's own search starts from.
+        if (last - first > kRecordAhead)
+            __builtin_prefetch(first[kRecordAhead].GetIRef());
+        if (last - first > kObjectAhead)
+            __builtin_prefetch(first[kObjectAhead].GetTarget());
         if (last - first > kFetchAhead) {
             for (const KZxDependencyMap* map : {successors, predecessors}) {
                 const std::vector<std::int32_t>& slots = map->GetMap().HashTable();

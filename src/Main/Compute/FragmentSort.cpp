@@ -111,11 +111,15 @@ public:
                     order.push_back(position);
             }
         }
-        // Hashing a node while it is copied in reads its record once. The slots that the set probes lie scattered,
-        // so the reads of those a few nodes ahead are begun early.
+        // Hashing a node while it is copied in reads its record once, and counting the copy writes it. The slots
+        // that the set probes lie scattered, so the reads of those a few nodes ahead are begun early, and before them
+        // those of the records that the slots are found from.
         constexpr std::size_t kFetchAhead = 4;
+        constexpr std::size_t kRecordAhead = 16;
         out.reserve(m_nodes.size());
         for (std::size_t next = 0; next < order.size(); ++next) {
+            if (next + kRecordAhead < order.size())
+                __builtin_prefetch(m_nodes[order[next + kRecordAhead]].GetIRef(), 1);
             const std::vector<std::int32_t>& slots = out.HashTable();
             if (next + kFetchAhead < order.size() && !slots.empty())
                 __builtin_prefetch(slots.data() +
@@ -187,12 +191,19 @@ private:
             }
         }
         // In range order, where the reads of the nodes ahead can be begun early: asking a node for its fragment reads
-        // the node itself, which no other step of the sort does.
-        constexpr std::size_t kFetchAhead = 8;
+        // the node itself, which no other step of the sort does, and the node is found from its record.
+        constexpr std::size_t kFetchAhead = 16;
+        constexpr std::size_t kRecordAhead = 32;
         m_liesIn.assign(m_nodes.size(), false);
         for (std::size_t position = 0; position < m_nodes.size(); ++position) {
-            if (position + kFetchAhead < m_nodes.size())
-                __builtin_prefetch(static_cast<const IFragmentObject*>(m_nodes[position + kFetchAhead].GetTarget()));
+            if (position + kRecordAhead < m_nodes.size())
+                __builtin_prefetch(m_nodes[position + kRecordAhead].GetIRef());
+            if (position + kFetchAhead < m_nodes.size()) {
+                // The object's own start, which the call is dispatched from, and the part that holds the fragment.
+                const KZxNode* const ahead = m_nodes[position + kFetchAhead].GetTarget();
+                __builtin_prefetch(static_cast<const YlmVMeta*>(ahead));
+                __builtin_prefetch(static_cast<const IFragmentObject*>(ahead));
+            }
             if (m_predecessors[position] != 0)
                 m_liesIn[position] = LiesIn(m_nodes[position], fragment);
         }

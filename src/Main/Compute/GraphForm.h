@@ -114,6 +114,8 @@ public:
     }
     /// Only for a node that the map names.
     const YlmRef<KZxNode>& NodeAt(std::int32_t index) const { return *m_nodes[index]; }
+    /// The record of the node under that number, found without reading the map.
+    const YlmIRef* RecordAt(std::int32_t index) const { return m_records[index]; }
     std::span<const std::int32_t> SuccessorsOf(std::int32_t index) const {
         const Range range = m_ranges[index];
         return {m_successors.data() + range.first, static_cast<std::size_t>(range.last - range.first)};
