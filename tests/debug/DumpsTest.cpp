@@ -96,6 +96,8 @@ TEST_F(Dumps, ListTheEdgesOfASolverThatTheirOwnMapUpdateMakes) {
 
 TEST_F(Dumps, WriteEscapedXmlWithoutFollowingALink) {
     const std::filesystem::path folder = testing::TempDir() + "vexadil-" + std::to_string(getpid());
+    // A process of an earlier run may have had the same number and left its folder.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "victim") << "kept";
     std::filesystem::create_symlink(folder / "victim", folder / "fragmentNodes.xml");
@@ -122,6 +124,7 @@ TEST_F(Dumps, AskTheFragmentNothingWhenTheXmlFileCannotBeOpened) {
     TestFactory factory;
     Make<TestRelation>(root, KZxNodes{State()}, KZxSolverFactories{&factory});
     const std::filesystem::path folder = testing::TempDir() + "vexadil-" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "fragmentNodes.xml" / "taken");
     InFreshProcess([&] {
         setenv("TMPDIR", folder.c_str(), 1);
