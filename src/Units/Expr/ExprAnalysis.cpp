@@ -66,6 +66,20 @@ bool EvaluationReachesEveryOperator(const KZxExprTree& tree) {
     return true;
 }
 
+/// Whether the tree raises a unit to a power or takes its root. That leaves its factors out of their order, which the
+/// next copy of the unit restores: a unit known from earlier may then list them otherwise than one evaluated afresh.
+bool RaisesAUnit(const KZxExprTree& tree) {
+    if (const auto* binary = Ylm::Cast<KZxExprBinaryOp>(&tree); binary && binary->GetOperation() == Operation::kPower)
+        return true;
+    if (const auto* call = Ylm::Cast<KZxExprFunctionOp>(&tree); call && !Ylm::Cast<KZxExprExternalFunctionOp>(&tree)) {
+        const KZxFunctionUnits rule = BuiltinFunction(call->GetFunctionId()).units;
+        if (rule == KZxFunctionUnits::kPower || rule == KZxFunctionUnits::kSquareRoot)
+            return true;
+    }
+    return std::ranges::any_of(tree.GetOperands(),
+                               [](const YlmOwned<KZxExprTree>& operand) { return RaisesAUnit(*operand); });
+}
+
 /// A digest of all that an analysis can change in a subtree: the values and units of its numbers, and its calls' units.
 /// A node's own part comes first, then the digests of its operands.
 class Fingerprint {
@@ -157,7 +171,8 @@ public:
     Analysis(const KZxPostParseCtx& context, const KZxExprTree& root, bool unitsAreEvaluated)
         : m_unitContext(context.unitContext ? *context.unitContext : KZxUnitContext::WithoutDocument()),
           m_unitManager(context.unitManager), m_visitsLeft(kLeastVisits + kVisitsPerNode * CountNodes(root)),
-          m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)) {}
+          m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)),
+          m_mayReuseArgumentUnits(!RaisesAUnit(root)) {}
 
     /// Once the run has given up, every status it returns, even one that a caller ignored, says so.
     Status AnalyseRoot(KZxExprTree& root, const Role& role) {
@@ -440,7 +455,9 @@ private:
             unit = *notes.callUnit->unit;
             return notes.callUnit->isSound;
         }
-        const bool isSound = EvaluateArgumentsOfCall(call, unit);
+        const bool isSound = m_mayReuseArgumentUnits
+                                 ? EvaluateArgumentsOfCall(call, unit)
+                                 : call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
         m_notes[&call].callUnit = CallUnit{m_changes, isSound, Ylm::MakeOwned<KZxUnitComplex>(nullptr, unit)};
         return isSound;
     }
@@ -472,6 +489,8 @@ private:
     std::unordered_map<const KZxExprTree*, Notes> m_notes;
     std::uint64_t m_visitsLeft = 0;
     bool m_areUnitsEvaluated = false;
+    /// Whether a call's unit may be evaluated from what is known of its arguments' units.
+    bool m_mayReuseArgumentUnits = false;
 };
 
 } // namespace
