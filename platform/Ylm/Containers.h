@@ -161,12 +161,14 @@ void YlmCloneElements(const C& source, C& destination, YlmCloneCommander* comman
         HqxException::Throw(HqxError(kYlmCloneCountMismatch, "CloneT", 289));
 }
 
-/// A bare count and the references, those without a target as null, so that positions keep their meaning.
+/// A bare count and the references, every one in its place so that positions keep their meaning. A deleted style is
+/// written as null; one of a document that was closed when this one was loaded is written as it was stored, so that it
+/// is found again once that document is open.
 template <class Style>
 void SaveStyleRefVector(const std::vector<YlmRef<Style>>& styles, YlmStream& stream) {
     stream.Write(static_cast<std::uint32_t>(styles.size()));
     for (const YlmRefBase& style : styles)
-        stream.Write(style.HasTarget() ? style : YlmRefBase());
+        stream.Write(style);
 }
 
 /// Appends.

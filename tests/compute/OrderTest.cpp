@@ -100,6 +100,25 @@ TEST_F(Sorting, SortsASubfragmentAgainAfterItsOwnChanges) {
     EXPECT_EQ(LogOf(sub->ComputeMinimum(&context, nullptr)), "J");
 }
 
+TEST_F(Sorting, ComputesAWriterBeforeItsReaderThroughARealOfASubfragment) {
+    const auto x = Real("x", 1), m = Real("m"), y = Real("y");
+    const auto reader = Step("Reader", {m}, {y}, Sets(y, [&] { return m->GetValue() + 1; }));
+    Step("Writer", {x}, {m}, Sets(m, [&] { return 2 * x->GetValue(); }));
+    root->Remove(m);
+    Subfragment(root)->Add(m);
+    // Held back until its writer is placed, it then takes its turn after those already due.
+    EXPECT_EQ(Order(), "p q x B A S Writer b a s Reader R y r");
+    EXPECT_EQ(All(), "B A S Writer Reader R");
+    EXPECT_EQ(y->GetValue(), 3);
+    x->EditValue(2, true);
+    All();
+    EXPECT_EQ(y->GetValue(), 5);
+
+    // On a loop that passes the sub-fragment the writer waits for its reader, which goes once nothing else is due.
+    Step("Back", {y}, {x});
+    EXPECT_EQ(All(), "B A S R Reader Back Writer");
+}
+
 TEST_F(Sorting, KeepsOnlyHiddenSinkersAndTheirHelpersAfterTheCut) {
     const auto fed = Real("fed"), shared = Real("shared"), below = Real("below");
     Step("Helper", {r}, {fed});

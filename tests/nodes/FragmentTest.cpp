@@ -181,22 +181,26 @@ TEST_F(Fragments, DropTheDeadWeightItselfNotWhatSharesItsId) {
     EXPECT_TRUE(twin->GetFragment().IsNull() && foreign->GetFragment() == other);
 }
 
-TEST_F(Fragments, RemoveTheFirstEntryOfANodeThatALoadedTableListsTwice) {
-    // Listed again under a new id, or under none, which the id map cannot tell apart.
+TEST_F(Fragments, RemoveTheFirstEntryOfANodeListedTwice) {
+    // Listed again under a new id, or under none, which the id map cannot tell apart; whether or not a load read the
+    // table since.
     for (const bool keepsId : {false, true}) {
-        SCOPED_TRACE(keepsId ? "without an id" : "with a new id");
-        segment->Clear();
-        container = Make<TestContainer>();
-        root = container->GetFragment();
-        const YlmRef<TestState> twice = State();
-        State();
-        twice->Reset();
-        keepsId ? root->AddNodeWithoutChangingID(twice) : root->Add(twice);
-        ReloadGraph();
-        const std::uint32_t id = keepsId ? 0 : 3;
-        ASSERT_THAT(IdsOf(root->GetNodes()), ElementsAre(id, 2, id));
-        delete root->GetNodes().front().GetTarget();
-        EXPECT_THAT(IdsOf(root->GetNodes()), ElementsAre(2, 0));
+        for (const bool reloads : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (keepsId ? "without an id" : "with a new id") << (reloads ? ", reloaded" : ""));
+            segment->Clear();
+            container = Make<TestContainer>();
+            root = container->GetFragment();
+            const YlmRef<TestState> a = State(), twice = State(), b = State();
+            twice->Reset();
+            keepsId ? root->AddNodeWithoutChangingID(twice) : root->Add(twice);
+            if (reloads)
+                ReloadGraph();
+            const std::uint32_t id = keepsId ? 0 : 4;
+            ASSERT_THAT(IdsOf(root->GetNodes()), ElementsAre(1, id, 3, id));
+            root->Remove(root->GetNodes()[1]);
+            EXPECT_THAT(IdsOf(root->GetNodes()), ElementsAre(1, 3, id));
+        }
     }
 }
 

@@ -314,6 +314,28 @@ TEST_F(StoredStyles, AClosedDocumentKeepsCountsOnlyForWhatItsStoredCopyUses) {
     }
 }
 
+TEST_F(StoredStyles, AStyleOfADocumentThatIsClosedIsSavedAgainAsItWasStored) {
+    YlmSegment& other = *database.CreateSegment(L"Other");
+    const YlmRef<MzxStyle> style = Ylm::New<MzxStyle>(&other, L"Elsewhere");
+    Make<KZxStyleOverride>(State())->SetValue(L"Line", L"", style);
+    const YlmBytes otherBytes = Ylm::SaveSegment(other);
+    const YlmBytes bytes = Ylm::SaveSegment(*segment);
+    segment->Clear();
+    other.Clear();
+
+    Ylm::LoadSegment(*segment, bytes);
+    YlmRef<MzxStyle> found;
+    EXPECT_FALSE(segment->First<KZxStyleOverride>()->GetValue(L"Line", L"", found));
+    EXPECT_TRUE(found.IsTargetBogus());
+    EXPECT_EQ(Ylm::SaveSegment(*segment), bytes);
+
+    Reload();
+    Ylm::LoadSegment(other, otherBytes);
+    Reload();
+    EXPECT_TRUE(segment->First<KZxStyleOverride>()->GetValue(L"Line", L"", found));
+    EXPECT_EQ(found.GetTarget(), other.First<MzxStyle>());
+}
+
 TEST_F(StoredStyles, AShortStyleListIsPaddedAndALongOneRefused) {
     Make<KZxStyleOverride>(State());
     std::vector<YlmRef<MzxStyle>> styles;

@@ -484,7 +484,7 @@ private:
     KZxDiagnosisMap* m_diagnosisMap = nullptr;           ///< Belongs to whoever made or installed it.
     NodeIdMap m_nodesById;
     std::uint32_t m_lastNodeMark = 0;
-    bool m_listsANodeTwice = false;             ///< Found when the table was last indexed, as after a load.
+    bool m_listsANodeTwice = false;             ///< Found when the table was last indexed, or a node was reset.
     std::unique_ptr<ComputeMemo> m_computeMemo; ///< Null until the first compute.
     bool m_needsFullMapPass = false;            ///< Something changed that the incremental queues do not show.
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <optional>
 
@@ -47,6 +48,8 @@ public:
                 Unplaced& unplaced = m_unplaced[successor];
                 if (unplaced.predecessors++ == 0)
                     unplaced.liesIn = LiesIn(successor, fragment);
+                if (!unplaced.liesIn && IsBridge(successor))
+                    NoteReadersAcross(node, successor, fragment);
             }
         }
     }
@@ -54,20 +57,26 @@ public:
     /// False when the count does not come out.
     bool PlaceAll(KZxTieBreakerFunctionObject& ready, KZxNodeSet& out) {
         for (const YlmRef<KZxNode>& node : m_nodes) {
-            if (TakesPart(node) && !m_unplaced.contains(node))
+            if (TakesPart(node) && !HasPredecessors(node))
                 ready.push(node);
         }
         out.reserve(m_nodes.size());
-        while (!ready.empty()) {
-            const YlmRef<KZxNode> node = ready.pop();
-            out.insert(node);
-            for (const YlmRef<KZxNode>& successor : m_successors.ValuesOf(node)) {
-                // A successor without an entry has no predecessor among the nodes, and so is never due.
-                const auto unplaced = m_unplaced.find(successor);
-                if (unplaced != m_unplaced.end() && unplaced->second.liesIn && --unplaced->second.predecessors == 0)
-                    ready.push(successor);
+        do {
+            while (!ready.empty()) {
+                const YlmRef<KZxNode> node = ready.pop();
+                if (IsHeldBack(node))
+                    continue;
+                out.insert(node);
+                for (const YlmRef<KZxNode>& successor : m_successors.ValuesOf(node)) {
+                    // A successor without an entry has no predecessor among the nodes, and so is never due.
+                    const auto unplaced = m_unplaced.find(successor);
+                    if (unplaced != m_unplaced.end() && unplaced->second.liesIn && --unplaced->second.predecessors == 0)
+                        ready.push(successor);
+                }
+                if (!m_readersAcross.empty())
+                    ReleaseReadersOf(node, ready);
             }
-        }
+        } while (ReleaseFirstHeld(ready));
         return out.empty() == m_nodes.empty() && m_nodes.size() == m_skippedCount + out.size();
     }
 
@@ -76,15 +85,77 @@ private:
         return !m_skipsUndirected || !Ylm::Cast<KZxUndirectedConstraint>(node);
     }
 
+    bool HasPredecessors(const YlmRef<KZxNode>& node) {
+        const auto unplaced = m_unplaced.find(node);
+        return unplaced != m_unplaced.end() && unplaced->second.predecessors != 0;
+    }
+
+    /// A node of another fragment is placed by none, so a writer and a reader of the fragment that meet at it would
+    /// be placed in any order. The reader waits for the writer.
+    void NoteReadersAcross(const YlmRef<KZxNode>& writer, const YlmRef<KZxNode>& between,
+                           const YlmRef<KZxFragment>& fragment) {
+        for (const YlmRef<KZxNode>& reader : m_successors.ValuesOf(between)) {
+            if (reader == writer || !TakesPart(reader) || !LiesIn(reader, fragment))
+                continue;
+            m_readersAcross[writer].push_back(reader);
+            ++m_unplaced[reader].writersAcross;
+        }
+    }
+
+    /// Holds a node back, once, while a writer across another fragment is unplaced.
+    bool IsHeldBack(const YlmRef<KZxNode>& node) {
+        if (m_readersAcross.empty())
+            return false;
+        const auto unplaced = m_unplaced.find(node);
+        if (unplaced == m_unplaced.end() || unplaced->second.writersAcross <= 0)
+            return false;
+        if (!std::exchange(unplaced->second.isHeld, true))
+            m_held.push_back(node);
+        return true;
+    }
+
+    void ReleaseReadersOf(const YlmRef<KZxNode>& writer, KZxTieBreakerFunctionObject& ready) {
+        const auto readers = m_readersAcross.find(writer);
+        if (readers == m_readersAcross.end())
+            return;
+        for (const YlmRef<KZxNode>& reader : readers->second) {
+            Unplaced& unplaced = m_unplaced.find(reader)->second;
+            if (--unplaced.writersAcross == 0 && std::exchange(unplaced.isHeld, false))
+                ready.push(reader);
+        }
+    }
+
+    /// A writer that waits for its own reader, on a cycle that passes another fragment, is never placed. Once nothing
+    /// else is due, the reader that was held back first goes ahead without it.
+    bool ReleaseFirstHeld(KZxTieBreakerFunctionObject& ready) {
+        for (; m_firstHeld < m_held.size(); ++m_firstHeld) {
+            Unplaced& unplaced = m_unplaced.find(m_held[m_firstHeld])->second;
+            if (std::exchange(unplaced.isHeld, false)) {
+                unplaced.writersAcross = 0;
+                ready.push(m_held[m_firstHeld++]);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool IsBridge(const YlmRef<KZxNode>& node) { return node.HasTarget() && !node->IsConstraint(); }
+
     NodeSpan m_nodes;
     const KZxDependencyMap& m_successors;
     bool m_skipsUndirected = false;
     std::size_t m_skippedCount = 0;
     struct Unplaced {
-        std::int32_t predecessors = 0; ///< Those not placed yet.
-        bool liesIn = false;           ///< In the fragment: only then do its edges count down.
+        std::int32_t predecessors = 0;  ///< Those not placed yet.
+        std::int32_t writersAcross = 0; ///< Those not placed yet, whose edges reach it through another fragment.
+        bool liesIn = false;            ///< In the fragment: only then do its edges count down.
+        bool isHeld = false;            ///< Was due while a writer across was not placed.
     };
-    HqxHashedMap<YlmRef<KZxNode>, Unplaced> m_unplaced; ///< Has no entry for a node without predecessors.
+    /// Has no entry for a node without predecessors, here or across.
+    HqxHashedMap<YlmRef<KZxNode>, Unplaced> m_unplaced;
+    HqxHashedMap<YlmRef<KZxNode>, KZxNodes> m_readersAcross; ///< By writer; empty in a fragment that meets no other.
+    KZxNodes m_held;                                         ///< In the order in which they were held back.
+    std::size_t m_firstHeld = 0;
 };
 
 /// The sort with the first-in-first-out queue over the arrays of the successor form: the order that `TopologicalSort`
@@ -104,12 +175,13 @@ public:
             if (m_predecessors[position] == 0)
                 order.push_back(static_cast<std::int32_t>(position));
         }
-        for (std::size_t next = 0; next < order.size(); ++next) {
-            for (const std::int32_t successor : SuccessorsOf(order[next])) {
-                const std::int32_t position = m_positions[successor];
-                if (position >= 0 && m_liesIn[position] && --m_predecessors[position] == 0)
-                    order.push_back(position);
+        if (m_readersAcross.empty()) {
+            for (std::size_t next = 0; next < order.size(); ++next) {
+                for (const std::int32_t successor : SuccessorsOf(order[next]))
+                    CountDown(successor, order);
             }
+        } else {
+            order = PlaceHoldingReadersBack(std::move(order));
         }
         // Hashing a node while it is copied in reads its record once, and counting the copy writes it. The slots
         // that the set probes lie scattered, so the reads of those a few nodes ahead are begun early, and before them
@@ -131,6 +203,76 @@ public:
     }
 
 private:
+    void CountDown(std::int32_t successor, std::vector<std::int32_t>& ready) {
+        const std::int32_t position = m_positions[successor];
+        if (position >= 0 && m_liesIn[position] && --m_predecessors[position] == 0)
+            ready.push_back(position);
+    }
+
+    /// As the plain sort places them, with readers across another fragment held back as it holds them.
+    std::vector<std::int32_t> PlaceHoldingReadersBack(std::vector<std::int32_t> ready) {
+        std::vector<std::int32_t> order;
+        order.reserve(m_nodes.size());
+        std::vector<std::int32_t> held;
+        std::vector<bool> isHeld(m_nodes.size(), false);
+        std::size_t firstHeld = 0;
+        for (std::size_t next = 0;;) {
+            for (; next < ready.size(); ++next) {
+                const std::int32_t position = ready[next];
+                if (m_writersAcross[position] > 0) {
+                    if (!isHeld[position])
+                        held.push_back(position);
+                    isHeld[position] = true;
+                    continue;
+                }
+                order.push_back(position);
+                for (const std::int32_t successor : SuccessorsOf(position))
+                    CountDown(successor, ready);
+                for (auto [reader, end] = m_readersAcross.equal_range(position); reader != end; ++reader) {
+                    if (--m_writersAcross[reader->second] == 0 && isHeld[reader->second]) {
+                        isHeld[reader->second] = false;
+                        ready.push_back(reader->second);
+                    }
+                }
+            }
+            while (firstHeld < held.size() && !isHeld[held[firstHeld]])
+                ++firstHeld;
+            if (firstHeld == held.size())
+                return order;
+            const std::int32_t released = held[firstHeld++];
+            isHeld[released] = false;
+            m_writersAcross[released] = 0;
+            ready.push_back(released);
+        }
+    }
+
+    bool IsBetween(std::int32_t index) const {
+        if (index == KZxGraphForm::kAbsent || m_form.SuccessorsOf(index).empty())
+            return false;
+        const YlmRef<KZxNode>& node = m_form.NodeAt(index);
+        return node.HasTarget() && !node->IsConstraint();
+    }
+
+    /// Notes the readers of the fragment that meet the writer at `between`, a node of the form outside it. False for
+    /// one outside the range, which only the plain sort follows.
+    bool NoteReadersAcross(std::int32_t writer, std::int32_t between, const YlmRef<KZxFragment>& fragment) {
+        if (!IsBetween(between))
+            return true;
+        for (const std::int32_t successor : m_form.SuccessorsOf(between)) {
+            const std::int32_t reader = m_positions[successor];
+            if (reader < 0) {
+                if (reader == kUnlisted && LiesIn(m_form.NodeAt(successor), fragment))
+                    return false;
+                continue;
+            }
+            if (reader == writer || !LiesIn(m_nodes[reader], fragment))
+                continue;
+            m_readersAcross.emplace(writer, reader);
+            ++m_writersAcross[reader];
+        }
+        return true;
+    }
+
     /// In `m_positions`, for a node of the form that the range does not list.
     static constexpr std::int32_t kUnlisted = -1;
     /// The same, once it is known to lie outside the fragment.
@@ -178,16 +320,19 @@ private:
     /// False for a successor outside the range that claims the fragment.
     bool Count(const YlmRef<KZxFragment>& fragment) {
         m_predecessors.assign(m_nodes.size(), 0);
+        m_writersAcross.assign(m_nodes.size(), 0);
         for (std::size_t position = 0; position < m_nodes.size(); ++position) {
             for (const std::int32_t successor : SuccessorsOf(static_cast<std::int32_t>(position))) {
                 std::int32_t& listed = m_positions[successor];
-                if (listed >= 0)
+                if (listed >= 0) {
                     ++m_predecessors[listed];
-                if (listed != kUnlisted)
                     continue;
-                if (LiesIn(m_form.NodeAt(successor), fragment))
+                }
+                if (listed == kUnlisted && LiesIn(m_form.NodeAt(successor), fragment))
                     return false;
                 listed = kOutside;
+                if (!NoteReadersAcross(static_cast<std::int32_t>(position), successor, fragment))
+                    return false;
             }
         }
         // In range order, where the reads of the nodes ahead can be begun early: asking a node for its fragment reads
@@ -206,16 +351,21 @@ private:
             }
             if (m_predecessors[position] != 0)
                 m_liesIn[position] = LiesIn(m_nodes[position], fragment);
+            // A node that the range lists but another fragment holds, and that leads back into the fragment.
+            if (m_predecessors[position] != 0 && !m_liesIn[position] && IsBetween(m_indexes[position]))
+                return false;
         }
         return true;
     }
 
     NodeSpan m_nodes;
     const KZxGraphForm& m_form;
-    std::vector<std::int32_t> m_indexes;      ///< By position in the range: the number in the form, or kAbsent.
-    std::vector<std::int32_t> m_positions;    ///< By number in the form: the position in the range, or below 0.
-    std::vector<std::int32_t> m_predecessors; ///< By position: those not placed yet.
-    std::vector<bool> m_liesIn;               ///< By position: in the fragment, so that its edges count down.
+    std::vector<std::int32_t> m_indexes;       ///< By position in the range: the number in the form, or kAbsent.
+    std::vector<std::int32_t> m_positions;     ///< By number in the form: the position in the range, or below 0.
+    std::vector<std::int32_t> m_predecessors;  ///< By position: those not placed yet.
+    std::vector<bool> m_liesIn;                ///< By position: in the fragment, so that its edges count down.
+    std::vector<std::int32_t> m_writersAcross; ///< By position: those whose edges reach it through another fragment.
+    std::multimap<std::int32_t, std::int32_t> m_readersAcross; ///< From a writer's position to its readers', in order.
 };
 
 /// The graph around the nodes after a cut, in one direction, as far as it is hidden from the browser. A walk ends at

@@ -62,9 +62,11 @@ std::uint32_t KZxNode::GetChronoId() const {
 }
 
 void KZxNode::Reset() {
-    // The table still lists the node, but the fragment would no longer hear of its edits.
-    if (KZxFragment* fragment = m_fragment.GetTarget())
+    // The table still lists the node, but the fragment would no longer hear of its edits; and an `Add` lists it again.
+    if (KZxFragment* fragment = m_fragment.GetTarget()) {
         fragment->StopTrackingStaleNodes();
+        fragment->m_listsANodeTwice = true;
+    }
     m_fragment = nullptr;
     m_nodeId = 0;
 }
