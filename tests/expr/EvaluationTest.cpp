@@ -10,6 +10,7 @@
 #include <bit>
 #include <cfenv>
 #include <cfloat>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -300,6 +301,45 @@ TEST_F(Evaluation, LetsALookupEvaluateTheSameTreeAndEditOthers) {
     for (int time = 0; time < 3; ++time) {
         EXPECT_EQ(ValueOf(other), 2 * (4.0 + time));
         EXPECT_DOUBLE_EQ(ValueOf(trees.evaluated, &context), 2.54 + 1 + 2.54 + 1);
+    }
+}
+
+TEST_F(Evaluation, SeesWhatALookupChangesWhileItRuns) {
+    // Evaluated once without a context, then twice with a lookup that makes the change; the second evaluation on runs
+    // the flat form, which must go on from the nodes as the lookup left them.
+    d0->SetValue(1.0);
+    d1->SetValue(2.0);
+    const auto replacing = [this](Tree sum) {
+        return [this, sum, right = sum->GetOperands()[1].get()]() mutable {
+            if (right) {
+                sum->ReplaceChild(right, Number(7).node);
+                delete std::exchange(right, nullptr);
+            }
+        };
+    };
+    const Tree later = Tree(d0) + Tree(d1) * Call(kSqrt, {d1});
+    const Tree constant = Tree(d0) + Number(2) * Number(3);
+    KZxExprNumeric* five = Leaf(5, unitless);
+    const Tree changing = Tree(d0) + five;
+    struct {
+        Tree tree;
+        std::function<void()> edit;
+        double values[3];
+    } cases[] = {
+        {later, replacing(later), {1 + 2 * std::sqrt(2.0), 8, 8}},
+        {constant, replacing(constant), {7, 8, 8}},
+        {changing, [five] { five->SetCoreValue(five->GetCoreValue() + 10); }, {6, 16, 26}},
+    };
+    for (auto& [tree, edit, values] : cases) {
+        KZxCoreEvaluateCtx editing;
+        editing.lookupData = &edit;
+        editing.lookup = [](void* data, YlmRef<KZxReal> real) {
+            (*static_cast<std::function<void()>*>(data))();
+            return real->GetNominalValue();
+        };
+        EXPECT_DOUBLE_EQ(ValueOf(tree), values[0]);
+        EXPECT_DOUBLE_EQ(ValueOf(tree, &editing), values[1]) << TextOf(tree);
+        EXPECT_DOUBLE_EQ(ValueOf(tree, &editing), values[2]) << TextOf(tree);
     }
 }
 

@@ -54,6 +54,15 @@ struct KZxExprProgram::Step {
     bool (*handler)(Machine& machine, const Step& step, const double* stack, double& out) = nullptr;
 };
 
+/// Where a step stands in the tree.
+struct KZxExprProgram::Link {
+    static constexpr std::uint32_t kNoParent = ~std::uint32_t{0};
+
+    KZxExprTree* node = nullptr;      ///< The node whose value the step gives, below any parentheses.
+    std::uint32_t parent = kNoParent; ///< The step that takes that value; none for the last step.
+    std::uint8_t position = 0;        ///< Which operand of the parent's node it is.
+};
+
 namespace {
 
 bool IsNumber(const KZxExprTree& node) {
@@ -81,11 +90,13 @@ public:
 private:
     static Code OperatorCode(const std::type_info& type);
     void AddCall(KZxExprFunctionOp& call);
-    /// Emits a step of one or two operands, with what they need before it.
-    void AddWith(Step step, KZxExprTree& left, KZxExprTree* right);
+    /// Emits the step of `node`, which has one or two operands, with what they need before it.
+    void AddWith(Step step, KZxExprTree& node, KZxExprTree& left, KZxExprTree* right);
     /// Lets the step read the operand itself, if it is a number or a variable, through parentheses.
     bool Take(Step& step, Source& source, KZxExprTree& operand, bool numberOnly);
-    void Emit(const Step& step);
+    /// Adds the operand's steps, and answers the last of them, which gives its value.
+    std::uint32_t AddOperand(KZxExprTree& operand);
+    void Emit(const Step& step, KZxExprTree& node);
 
     KZxExprProgram& m_program;
     std::uint32_t m_height = 0; ///< Values on the stack after the last step.
@@ -95,9 +106,9 @@ void KZxExprProgram::Builder::Add(KZxExprTree& node) {
     node.m_isInProgram = true;
     const std::type_info& type = typeid(node);
     if (IsNumber(node))
-        return Emit({.code = Code::kNumber, .value = static_cast<KZxExprNumeric&>(node).GetCoreValue()});
+        return Emit({.code = Code::kNumber, .value = static_cast<KZxExprNumeric&>(node).GetCoreValue()}, node);
     if (IsVariable(node))
-        return Emit({.code = Code::kVariable, .node = &node});
+        return Emit({.code = Code::kVariable, .node = &node}, node);
     if (type == typeid(KZxExprFunctionOp))
         return AddCall(static_cast<KZxExprFunctionOp&>(node));
 
@@ -107,8 +118,8 @@ void KZxExprProgram::Builder::Add(KZxExprTree& node) {
     if (type == typeid(KZxExprParenOp) && IsWhole(operands))
         return Add(*operands[0]);
     if (code == Code::kNode || !IsWhole(operands))
-        return Emit({.code = Code::kNode, .node = &node});
-    AddWith({.code = code}, *operands[0], code == Code::kNegate ? nullptr : operands[1].get());
+        return Emit({.code = Code::kNode, .node = &node}, node);
+    AddWith({.code = code}, node, *operands[0], code == Code::kNegate ? nullptr : operands[1].get());
 }
 
 KZxExprProgram::Code KZxExprProgram::Builder::OperatorCode(const std::type_info& type) {
@@ -133,34 +144,45 @@ void KZxExprProgram::Builder::AddCall(KZxExprFunctionOp& call) {
     const std::uint32_t id = call.GetFunctionId();
     const KZxExprTree::Operands operands = call.GetOperands();
     if (id == KZxExprFunctionOp::kRandom)
-        return Emit({.code = Code::kRandom});
+        return Emit({.code = Code::kRandom}, call);
     if (id == KZxExprFunctionOp::kInUnits)
-        return Emit({.code = Code::kNode, .node = &call});
+        return Emit({.code = Code::kNode, .node = &call}, call);
     if (operands.empty())
-        return Emit({.code = Code::kFail});
+        return Emit({.code = Code::kFail}, call);
 
     // Arguments beyond those that the function takes are not evaluated.
     const bool takesTwo =
         id == KZxExprFunctionOp::kPow || id == KZxExprFunctionOp::kMax || id == KZxExprFunctionOp::kMin;
     const auto used = operands.first(takesTwo ? std::min<std::size_t>(operands.size(), 2) : 1);
     if (!IsWhole(used))
-        return Emit({.code = Code::kNode, .node = &call});
+        return Emit({.code = Code::kNode, .node = &call}, call);
     const Code code = !takesTwo ? Code::kCall : used.size() == 2 ? Code::kCallTwo : Code::kFirst;
-    AddWith({.code = code, .function = id, .row = &BuiltinFunction(id)}, *used[0],
+    AddWith({.code = code, .function = id, .row = &BuiltinFunction(id)}, call, *used[0],
             used.size() == 2 ? used[1].get() : nullptr);
 }
 
-void KZxExprProgram::Builder::AddWith(Step step, KZxExprTree& left, KZxExprTree* right) {
+void KZxExprProgram::Builder::AddWith(Step step, KZxExprTree& node, KZxExprTree& left, KZxExprTree* right) {
     // The step reads its own operands after those on the stack, so a left one that it reads must come out of turn.
     // Only a number may: it neither fails nor calls anything.
     const bool ownsRight = right && Take(step, step.right, *right, false);
     const bool ownsLeft = Take(step, step.left, left, right && !ownsRight);
-    if (!ownsLeft)
-        Add(left);
-    if (right && !ownsRight)
-        Add(*right);
+    const std::uint32_t leftStep = ownsLeft ? Link::kNoParent : AddOperand(left);
+    const std::uint32_t rightStep = !right || ownsRight ? Link::kNoParent : AddOperand(*right);
     step.operands = static_cast<std::uint8_t>(!ownsLeft + (right && !ownsRight));
-    Emit(step);
+    Emit(step, node);
+
+    const auto parent = static_cast<std::uint32_t>(m_program.m_steps.size() - 1);
+    const auto join = [&](std::uint32_t operand, std::uint8_t position) {
+        if (operand != Link::kNoParent)
+            m_program.m_links[operand] = {m_program.m_links[operand].node, parent, position};
+    };
+    join(leftStep, 0);
+    join(rightStep, 1);
+}
+
+std::uint32_t KZxExprProgram::Builder::AddOperand(KZxExprTree& operand) {
+    Add(operand);
+    return static_cast<std::uint32_t>(m_program.m_steps.size() - 1);
 }
 
 bool KZxExprProgram::Builder::Take(Step& step, Source& source, KZxExprTree& operand, bool numberOnly) {
@@ -182,7 +204,8 @@ bool KZxExprProgram::Builder::Take(Step& step, Source& source, KZxExprTree& oper
     return true;
 }
 
-void KZxExprProgram::Builder::Emit(const Step& step) {
+void KZxExprProgram::Builder::Emit(const Step& step, KZxExprTree& node) {
+    m_program.m_links.push_back({.node = &node});
     m_program.m_steps.push_back(step);
     m_program.m_steps.back().slot = m_height - step.operands;
     m_height = m_height + 1 - step.operands;
@@ -193,15 +216,26 @@ void KZxExprProgram::Builder::Emit(const Step& step) {
 /// have changed them.
 ///
 /// Each step has a handler of its own kind and sources, so that a run does no more than the nodes would.
+///
+/// A call that changes the tree makes the steps after it stale. The step that made the call then finishes from the
+/// nodes as they are now, and hands the run over: `GoOnFrom` takes up each operator that waits for a value where it
+/// stands, and evaluates its other operands node by node.
 class KZxExprProgram::Machine {
 public:
-    /// Takes the step's operands from `stack` and leaves its value in `out`, which may be the first of them.
+    /// Takes the step's operands from `stack` and leaves its value in `out`, which may be the first of them. False
+    /// also for a step that succeeded but handed the run over.
     using Handler = bool (*)(Machine& machine, const Step& step, const double* stack, double& out);
 
-    explicit Machine(KZxCoreEvaluateCtx* context) : m_context(context) {}
+    Machine(const KZxExprProgram& program, KZxCoreEvaluateCtx* context) : m_program(program), m_context(context) {}
 
     /// Unless `out` is the caller's result, it starts at 0, as a node's temporary does.
     static Handler For(const Step& step, bool isResult);
+
+    bool IsHandedOver() const { return m_isHandedOver; }
+    /// Gives the outcome of the run after the step `index`, which succeeded and handed the run over.
+    bool GoOnFrom(std::uint32_t index, double* cells, double& result);
+    /// A failure below the root leaves the result alone, but for a division's.
+    bool Failed(double& result) const;
 
 private:
     struct Modulo {
@@ -243,7 +277,8 @@ private:
         return true;
     }
     static bool Variable(Machine& machine, const Step& step, const double*, double& out) {
-        return machine.Read(static_cast<KZxExprVariable&>(*step.node), out);
+        auto& variable = static_cast<KZxExprVariable&>(*step.node);
+        return machine.ReadPlainly(variable, out) || (machine.ReadOther(variable, out) && machine.GoesOn());
     }
     static bool Random(Machine&, const Step&, const double*, double& out) {
         out = RandomNumber();
@@ -254,7 +289,7 @@ private:
     static bool Node(Machine& machine, const Step& step, const double*, double& out) {
         if constexpr (!kIsResult)
             out = 0.0;
-        return machine.AfterCall(step.node->CoreEvaluate(out, machine.m_context));
+        return machine.AfterCall(step.node->CoreEvaluate(out, machine.m_context)) && machine.GoesOn();
     }
 
     /// Reads one operand. A variable that fails leaves its value to be ignored.
@@ -288,13 +323,17 @@ private:
         return true;
     }
     bool Read(KZxExprVariable& variable, double& value) {
+        return ReadPlainly(variable, value) || ReadOther(variable, value);
+    }
+    /// A real without a context. False, with nothing read, for any other variable.
+    bool ReadPlainly(KZxExprVariable& variable, double& value) const {
         // An object made as a real needs no test of its class.
         const YlmRefBase& reference = variable.GetVariable();
         if (!m_context && reference.HasTarget() && Ylm::MetaTypeOf(reference) == KZxReal::s_metaType) {
             value = static_cast<const KZxReal*>(reference.GetTarget())->GetNominalValue();
             return true;
         }
-        return ReadOther(variable, value);
+        return false;
     }
     [[gnu::noinline]] bool ReadOther(KZxExprVariable& variable, double& value) {
         // A context may call the host or convert units.
@@ -304,24 +343,52 @@ private:
         value = real ? real->GetNominalValue() : 0.0;
         return real != nullptr;
     }
-    /// Takes the masks again after a call that may have changed them.
+    /// Takes the masks again after a call that may have changed them, and notes whether it changed the tree.
     bool AfterCall(bool succeeded) {
         m_arithmetic = KZxArithmetic();
+        m_isTreeChanged = m_isTreeChanged || !m_program.IsCurrent();
         return succeeded;
     }
+    /// Whether the steps after the present one may run: false, handing the run over, once the tree has changed.
+    bool GoesOn() { return !m_isTreeChanged || HandOver(); }
+    bool HandOver() {
+        m_isHandedOver = true;
+        return false;
+    }
 
+    /// Gives the step's value from the `known` values of its first operands and the nodes of the others.
+    bool Finish(const Step& step, unsigned known, double x, double y, double& out);
+    /// The step's own arithmetic.
+    bool Apply(const Step& step, double x, double y, double& out);
+    /// Evaluates an operand that no step has evaluated.
+    bool Evaluate(KZxExprTree* operand, double& value) {
+        return operand && AfterCall(operand->CoreEvaluate(value, m_context));
+    }
+
+    const KZxExprProgram& m_program;
     KZxCoreEvaluateCtx* m_context;
     KZxArithmetic m_arithmetic;
+    bool m_isTreeChanged = false; ///< By a call during this run.
+    bool m_isHandedOver = false;
 };
 
 template <class Family, KZxExprProgram::Source kLeft, KZxExprProgram::Source kRight>
 bool KZxExprProgram::Machine::RunWhole(Machine& machine, const Step& step, const double* stack, double& out) {
     double x = 0.0;
     double y = 0.0;
+    if (!machine.Read<kLeft>(step, stack, x))
+        return Family::Failed(out);
+    if constexpr (kLeft == Source::kVariable) {
+        // The right operand that the step holds may have changed or gone.
+        if (machine.m_isTreeChanged)
+            return machine.Finish(step, 1, x, y, out) && machine.HandOver();
+    }
     // The right operand is read only when the left one could be.
-    if (machine.Read<kLeft>(step, stack, x) && (!Family::kBinary || machine.Read<kRight>(step, stack, y)))
-        return Family::Apply(machine, step, x, y, out);
-    return Family::Failed(out);
+    if (Family::kBinary && !machine.Read<kRight>(step, stack, y))
+        return Family::Failed(out);
+    if constexpr (Family::kBinary && kRight == Source::kVariable)
+        return Family::Apply(machine, step, x, y, out) && machine.GoesOn();
+    return Family::Apply(machine, step, x, y, out);
 }
 
 template <class Family, KZxExprProgram::Source kLeft, KZxExprProgram::Source kRight>
@@ -438,11 +505,92 @@ KZxExprProgram::Machine::Handler KZxExprProgram::Machine::For(const Step& step, 
     return Fail;
 }
 
+bool KZxExprProgram::Machine::Finish(const Step& step, unsigned known, double x, double y, double& out) {
+    const KZxExprTree::Operands operands = m_program.m_links[&step - m_program.m_steps.data()].node->GetOperands();
+    switch (step.code) {
+    case Code::kNegate:
+    case Code::kCall:
+        return Apply(step, x, y, out);
+    case Code::kFirst:
+    case Code::kCallTwo:
+        // As the call does, by the arguments that it has now.
+        if (known < 2 && operands.size() == 1) {
+            out = x;
+            return true;
+        }
+        return (known == 2 || Evaluate(operands[1].get(), y)) && CallTwo::Apply(*this, step, x, y, out);
+    case Code::kDivide:
+        if (known < 2 && !Evaluate(operands[1].get(), y))
+            return Divide::Failed(out);
+        return Apply(step, x, y, out);
+    default:
+        return (known == 2 || Evaluate(operands[1].get(), y)) && Apply(step, x, y, out);
+    }
+}
+
+bool KZxExprProgram::Machine::Apply(const Step& step, double x, double y, double& out) {
+    switch (step.code) {
+    case Code::kNegate:
+        return Negate::Apply(*this, step, x, y, out);
+    case Code::kCall:
+        return Call::Apply(*this, step, x, y, out);
+    case Code::kFirst:
+        return First::Apply(*this, step, x, y, out);
+    case Code::kAdd:
+        return Arithmetic<KZxSum>::Apply(*this, step, x, y, out);
+    case Code::kSubtract:
+        return Arithmetic<std::minus<>>::Apply(*this, step, x, y, out);
+    case Code::kMultiply:
+        return Arithmetic<KZxProduct>::Apply(*this, step, x, y, out);
+    case Code::kDivide:
+        return Divide::Apply(*this, step, x, y, out);
+    case Code::kModulo:
+        return Arithmetic<Modulo>::Apply(*this, step, x, y, out);
+    case Code::kPower:
+        return Arithmetic<Raise>::Apply(*this, step, x, y, out);
+    case Code::kCallTwo:
+        return CallTwo::Apply(*this, step, x, y, out);
+    default:
+        return false; // The others take no operand.
+    }
+}
+
+bool KZxExprProgram::Machine::GoOnFrom(std::uint32_t index, double* cells, double& result) {
+    const std::vector<Step>& steps = m_program.m_steps;
+    const auto last = static_cast<std::uint32_t>(steps.size() - 1);
+    while (index != last) {
+        // The values of the parent's operands before this one lie on the stack below it, or in the step itself.
+        const Link& link = m_program.m_links[index];
+        const Step& parent = steps[link.parent];
+        const double value = cells[steps[index].slot];
+        double x = value;
+        double y = 0.0;
+        if (link.position == 1) {
+            x = parent.left == Source::kStack ? cells[parent.slot] : parent.value;
+            y = value;
+        }
+        double temporary = 0.0;
+        if (!Finish(parent, link.position + 1u, x, y, link.parent == last ? result : temporary))
+            return link.parent == last ? false : Failed(result);
+        if (link.parent != last)
+            cells[parent.slot] = temporary;
+        index = link.parent;
+    }
+    return true;
+}
+
+bool KZxExprProgram::Machine::Failed(double& result) const {
+    if (m_program.m_steps.back().code == Code::kDivide)
+        result = std::numeric_limits<double>::max();
+    return false;
+}
+
 KZxExprProgram::KZxExprProgram(KZxExprTree& root) {
     Builder(*this).Add(root);
     // A root that evaluates itself would run its own program again.
     if (m_steps.size() == 1 && m_steps[0].node == &root) {
         m_steps.clear();
+        m_links.clear();
         m_cells = 0;
     }
     for (Step& step : m_steps)
@@ -454,18 +602,17 @@ KZxExprProgram::~KZxExprProgram() = default;
 inline bool KZxExprProgram::RunOn(double* cells, double& result, KZxCoreEvaluateCtx* context) const {
     ++m_runs;
     const HqxScopeExit done([this] { --m_runs; });
-    Machine machine(context);
+    Machine machine(*this, context);
     const Step& last = m_steps.back();
     for (const Step* step = m_steps.data(); step != &last; ++step) {
         double* operands = cells + step->slot;
         if (!step->handler(machine, *step, operands, *operands)) {
-            // A failure below the root leaves the result alone, but for a division's.
-            if (last.code == Code::kDivide)
-                result = std::numeric_limits<double>::max();
-            return false;
+            if (machine.IsHandedOver())
+                return machine.GoOnFrom(static_cast<std::uint32_t>(step - m_steps.data()), cells, result);
+            return machine.Failed(result);
         }
     }
-    return last.handler(machine, last, cells + last.slot, result);
+    return last.handler(machine, last, cells + last.slot, result) || machine.IsHandedOver();
 }
 
 bool KZxExprProgram::Run(double& result, KZxCoreEvaluateCtx* context) const {

@@ -11,7 +11,8 @@
 /// gives every value, failure and call that evaluating the nodes one by one gives. It reads no unit of a node.
 ///
 /// It points into the subtree, so it is current only while no node that it reads has changed or gone: see
-/// `KZxExprTree::NoteEdit`.
+/// `KZxExprTree::NoteEdit`. A lookup or a host's function may change the tree while a run calls it; the run then goes
+/// on from the node it reached, node by node, as an evaluation of the nodes would, and reads no step after it.
 class KZxExprProgram {
 public:
     /// Compiles the subtree under `root`.
@@ -43,6 +44,7 @@ private:
     enum class Code : std::uint8_t;
     enum class Source : std::uint8_t;
     struct Step;
+    struct Link;
     class Builder;
     class Machine;
 
@@ -55,6 +57,7 @@ private:
     static constinit inline std::atomic<std::uint64_t> s_edits = 0;
 
     std::vector<Step> m_steps; ///< None for a tree that is better evaluated node by node.
+    std::vector<Link> m_links; ///< One a step, read only once a call has changed the tree.
     std::uint64_t m_edition = s_edits.load(std::memory_order_relaxed);
     std::uint32_t m_cells = 0; ///< The most values on the stack at once; 0 without steps.
     /// A program that runs is not replaced: a parameter's lookup may evaluate the same tree again.
