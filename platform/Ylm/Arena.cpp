@@ -19,9 +19,8 @@ namespace {
 constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 /// Larger objects are few, and would waste much of a chunk.
 constexpr std::size_t kLargest = std::size_t{2} << 10;
-/// What every object gets, and what a type that 16 aligns gets; nothing in a segment needs more.
+/// What every object covers a multiple of.
 constexpr std::size_t kAlignment = 8;
-constexpr std::size_t kWideAlignment = 16;
 /// Slack for a small model, whose few chunks may well be mostly free.
 constexpr std::size_t kSlackChunks = 16;
 /// How much more than their live objects take the chunks may hold before new objects go to the heap.
@@ -146,14 +145,12 @@ bool HoldsTooMuch(const SegmentArena& arena) {
 
 } // namespace
 
-void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size) {
+void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size, std::size_t alignment) {
     if (size > kLargest)
         return nullptr;
     SegmentArena& arena = ArenaOf(segment);
     if (gate)
         gate(size);
-    // A type aligned to 16 has a size that 16 divides.
-    const std::size_t alignment = size % kWideAlignment == 0 ? kWideAlignment : kAlignment;
     const std::size_t covered = (size + kAlignment - 1) / kAlignment * kAlignment;
     std::byte* memory = arena.current ? AlignUp(arena.next, alignment) : nullptr;
     if (!memory || arena.end - memory < static_cast<std::ptrdiff_t>(covered)) {

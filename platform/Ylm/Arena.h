@@ -12,7 +12,8 @@ namespace Ylm::Arena {
 
 /// Memory for an object of the segment, beside the objects made just before it; null for an object too large to share
 /// a chunk, which then comes from the heap. Chunks come from the global `operator new`, so this throws as it does.
-void* Allocate(YlmSegment& segment, std::size_t size);
+/// The alignment is the object's: a power of two, at least 8, that divides the size.
+void* Allocate(YlmSegment& segment, std::size_t size, std::size_t alignment);
 /// Takes memory back if an arena gave it; answers false for memory from anywhere else. A chunk goes back to the heap as
 /// soon as none of its objects is left.
 bool Free(void* memory);

@@ -52,16 +52,39 @@ YlmVMeta::~YlmVMeta() {
     m_record->Release();
 }
 
-void* YlmVMeta::operator new(std::size_t size, YlmMetaType* meta, YlmSegment* segment, int storageKind) {
+namespace {
+
+/// Where a new-expression puts an object: in the segment's chunks or on the heap. The alignment is null for a class
+/// that plain `new` aligns well enough; inlined, such a class pays nothing for the others.
+[[gnu::always_inline]] inline void* Place(std::size_t size, const std::align_val_t* alignment, YlmMetaType* meta,
+                                          YlmSegment* segment, int storageKind) {
     std::vector<Allocation>& pending = PendingAllocations();
     pending.reserve(pending.size() + 1);
+    void* memory = nullptr;
     // The transient segment's objects are nearly all short-lived, and would leave its chunks to be made and given
     // back again and again.
-    void* memory = segment && !segment->IsTransient() ? Ylm::Arena::Allocate(*segment, size) : nullptr;
+    if (segment && !segment->IsTransient()) {
+        // A class that plain `new` serves is aligned to 8 or 16, and one aligned to 16 has a size that 16 divides.
+        constexpr std::size_t kWide = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+        const std::size_t plain = size % kWide == 0 ? kWide : alignof(YlmVMeta);
+        memory = Ylm::Arena::Allocate(*segment, size, alignment ? static_cast<std::size_t>(*alignment) : plain);
+    }
     if (!memory)
-        memory = ::operator new(size);
+        memory = alignment ? ::operator new(size, *alignment) : ::operator new(size);
     pending.push_back({reinterpret_cast<std::uintptr_t>(memory), size, meta, segment, storageKind});
     return memory;
+}
+
+/// Still pending when a constructor's argument threw.
+void ForgetPending(const void* memory) {
+    if (std::vector<Allocation>& pending = PendingAllocations(); !pending.empty() && pending.back().Holds(memory))
+        pending.pop_back();
+}
+
+} // namespace
+
+void* YlmVMeta::operator new(std::size_t size, YlmMetaType* meta, YlmSegment* segment, int storageKind) {
+    return Place(size, nullptr, meta, segment, storageKind);
 }
 
 void* YlmVMeta::operator new(std::size_t size, YlmMetaType* meta, const YlmVMeta* beside, int storageKind) {
@@ -77,11 +100,34 @@ void* YlmVMeta::operator new(std::size_t size) {
 }
 
 void YlmVMeta::operator delete(void* memory) {
-    // Still pending when a constructor's argument threw.
-    if (std::vector<Allocation>& pending = PendingAllocations(); !pending.empty() && pending.back().Holds(memory))
-        pending.pop_back();
+    ForgetPending(memory);
     if (!Ylm::Arena::Free(memory))
         ::operator delete(memory);
+}
+
+void* YlmVMeta::operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, YlmSegment* segment,
+                             int storageKind) {
+    return Place(size, &alignment, meta, segment, storageKind);
+}
+
+void* YlmVMeta::operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const YlmVMeta* beside,
+                             int storageKind) {
+    return operator new(size, alignment, meta, Ylm::SegmentOf(beside), storageKind);
+}
+
+void* YlmVMeta::operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const YlmRefBase& beside,
+                             int storageKind) {
+    return operator new(size, alignment, meta, Ylm::SegmentOf(beside), storageKind);
+}
+
+void* YlmVMeta::operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+}
+
+void YlmVMeta::operator delete(void* memory, std::align_val_t alignment) {
+    ForgetPending(memory);
+    if (!Ylm::Arena::Free(memory))
+        ::operator delete(memory, alignment);
 }
 
 YlmAuxData& YlmVMeta::GetOrCreateAuxData() {

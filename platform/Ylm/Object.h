@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <memory>
+#include <new>
 
 class YlmAddrMap;
 class YlmAuxData;
@@ -57,6 +58,25 @@ public:
     static void operator delete(void* memory, YlmMetaType*, YlmSegment*, int) { operator delete(memory); }
     static void operator delete(void* memory, YlmMetaType*, const YlmVMeta*, int) { operator delete(memory); }
     static void operator delete(void* memory, YlmMetaType*, const YlmRefBase&, int) { operator delete(memory); }
+
+    /// The same for a class aligned beyond what plain `new` gives; the compiler picks these.
+    static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, YlmSegment* segment,
+                              int storageKind = 0);
+    static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const YlmVMeta* beside,
+                              int storageKind = 0);
+    static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const YlmRefBase& beside,
+                              int storageKind = 0);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, std::align_val_t alignment);
+    static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, YlmSegment*, int) {
+        operator delete(memory, alignment);
+    }
+    static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmVMeta*, int) {
+        operator delete(memory, alignment);
+    }
+    static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmRefBase&, int) {
+        operator delete(memory, alignment);
+    }
 
     YlmIRef* GetIRef() const { return m_record; }
 

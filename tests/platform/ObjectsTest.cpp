@@ -47,6 +47,28 @@ struct Big : Thing {
 };
 REGISTER_TEST_CLASS(Big);
 
+/// Over-aligned, as a host's class with vector lanes may be.
+struct Lanes : Thing {
+    YLM_DECLARE_CLASS(Lanes, Thing)
+
+    alignas(32) std::array<double, 4> lanes{};
+};
+REGISTER_TEST_CLASS(Lanes);
+
+struct Line : Thing {
+    YLM_DECLARE_CLASS(Line, Thing)
+
+    alignas(64) char line[64]{};
+};
+REGISTER_TEST_CLASS(Line);
+
+struct BigLines : Thing {
+    YLM_DECLARE_CLASS(BigLines, Thing)
+
+    alignas(64) std::array<char, 4096> bytes{};
+};
+REGISTER_TEST_CLASS(BigLines);
+
 using Objects = DocumentTest;
 
 TEST_F(Objects, AReferenceOutlivesItsTarget) {
@@ -129,6 +151,32 @@ TEST_F(Objects, GiveTheirMemoryBackWhenDestroyedInAnyOrderAndThroughAnyBase) {
     const std::size_t heap = mallinfo2().uordblks;
     makeAndDestroy();
     EXPECT_EQ(mallinfo2().uordblks, heap);
+}
+
+TEST_F(Objects, LieAtTheAlignmentOfTheirClassInChunksAndOnTheHeap) {
+    const auto misaligned = [](const Thing* thing, std::size_t alignment) {
+        return reinterpret_cast<std::uintptr_t>(thing) % alignment != 0;
+    };
+    // Plain objects between the aligned ones leave every offset in a chunk; the transient segment and no segment at
+    // all take the heap.
+    for (YlmSegment* place : {segment, Ylm::TransientSegment(), static_cast<YlmSegment*>(nullptr)}) {
+        std::vector<Thing*> things;
+        int misplaced = 0;
+        for (int i = 0; i < 3000; ++i) {
+            things.push_back(Ylm::New<Thing>(place));
+            things.push_back(Ylm::New<Lanes>(place));
+            misplaced += misaligned(things.back(), 32);
+            things.push_back(static_cast<Thing*>(YlmMeta<Line>::Get()->New(place)));
+            misplaced += misaligned(things.back(), 64);
+            if (i % 100 == 0) {
+                things.push_back(Ylm::New<BigLines>(place));
+                misplaced += misaligned(things.back(), 64);
+            }
+        }
+        EXPECT_EQ(misplaced, 0) << (place ? place->GetName() : L"no segment");
+        for (Thing* thing : things)
+            delete thing;
+    }
 }
 
 TEST_F(Objects, HoldNoMoreMemoryThanALongRunOfEditsLeavesLive) {

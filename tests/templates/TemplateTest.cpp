@@ -3,6 +3,7 @@
 #include <vexadil/compute/ComputeContext.h>
 #include <vexadil/graph/Instance.h>
 #include <vexadil/graph/StopNode.h>
+#include <vexadil/templates/DesignUnit.h>
 #include <vexadil/values/Real.h>
 
 #include <Ojx/NameTable.h>
@@ -127,6 +128,31 @@ TEST_F(ComplexTemplate, OwnsItsPartsUntilItIsMovedFrom) {
 }
 
 using Templates = GraphTest;
+
+TEST_F(Templates, InstancedInsideThemselvesFailTheirInstanceInsteadOfComputingForEver) {
+    // A design unit with an instance of itself; and a, whose fragment holds an instance of b, whose fragment holds an
+    // instance of a again, instanced in the root.
+    const auto unit = Make<KZxDesignUnit>(GuidFromName("unit"), L"Unit", nullptr);
+    const auto a = Make<KZxComplexTemplate>(GuidFromName("a"), L"A", nullptr, 0);
+    const auto b = Make<KZxComplexTemplate>(GuidFromName("b"), L"B", nullptr, 0);
+    const auto itself = Make<KZxInstance>(unit->GetFragment(), unit);
+    Make<KZxInstance>(a->GetFragment(), b);
+    Make<KZxInstance>(b->GetFragment(), a);
+    const auto ofA = Make<KZxInstance>(root, a);
+    const auto beside = Make<TestConstraint>(unit->GetFragment()), after = Constraint({}, {});
+    KZxComputeContext context;
+
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_TRUE(unit->GetFragment()->Compute(&context).IsOk());
+        EXPECT_TRUE(itself->IsComatose());
+        EXPECT_TRUE(root->Compute(&context).IsOk());
+        EXPECT_TRUE(ofA->IsComatose());
+        EXPECT_EQ(beside->computeCount + after->computeCount, 2 * round);
+        EXPECT_FALSE(context.IsNestedCompute());
+    }
+    for (const YlmRef<KZxComplexTemplate>& computed : {YlmRef<KZxComplexTemplate>(unit), a, b})
+        EXPECT_EQ(computed->Compute(&context, {}).Code(), kKZxEndlessCompute) << computed->GetName();
+}
 
 TEST_F(Templates, KeepABuiltinNameAndEachAssociationOnce) {
     const auto builtin = Make<KZxPrimitiveTemplate>(nullptr, HqxGUID(), kObjectMessage, KZxTemplate::kBuiltin);

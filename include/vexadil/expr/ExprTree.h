@@ -95,6 +95,20 @@ class VEXADIL_API KZxExprTree : public YlmIDed {
         YlmVMeta::operator delete(memory);
     }
     static void operator delete(void* memory) { YlmVMeta::operator delete(memory); }
+    template <class Place>
+    static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const Place& place) {
+        return KZxUnitBase::operator new(size, alignment, meta, place);
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment) {
+        return YlmVMeta::operator new(size, alignment);
+    }
+    template <class Place>
+    static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const Place&) {
+        YlmVMeta::operator delete(memory, alignment);
+    }
+    static void operator delete(void* memory, std::align_val_t alignment) {
+        YlmVMeta::operator delete(memory, alignment);
+    }
 
     KZxUnitComplex* Unit() const;
     /// Whether a unit was written on this node.

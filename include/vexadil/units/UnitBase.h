@@ -31,4 +31,31 @@ class VEXADIL_API KZxUnitBase : public YlmIDed {
     static void operator delete(void* memory, YlmMetaType*, YlmSegment*) { operator delete(memory); }
     static void operator delete(void* memory, YlmMetaType*, const YlmVMeta*) { operator delete(memory); }
     static void operator delete(void* memory, YlmMetaType*, const YlmRefBase&) { operator delete(memory); }
+
+    /// The same for a class aligned beyond what plain `new` gives.
+    static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, YlmSegment* segment) {
+        return YlmVMeta::operator new(size, alignment, meta, segment, StorageKind(segment));
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const YlmVMeta* beside) {
+        return operator new(size, alignment, meta, Ylm::SegmentOf(beside));
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta,
+                              const YlmRefBase& beside) {
+        return operator new(size, alignment, meta, Ylm::SegmentOf(beside));
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment) {
+        return YlmVMeta::operator new(size, alignment);
+    }
+    static void operator delete(void* memory, std::align_val_t alignment) {
+        YlmVMeta::operator delete(memory, alignment);
+    }
+    static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, YlmSegment*) {
+        operator delete(memory, alignment);
+    }
+    static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmVMeta*) {
+        operator delete(memory, alignment);
+    }
+    static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmRefBase&) {
+        operator delete(memory, alignment);
+    }
 };

@@ -17,6 +17,14 @@ KZX_DEFINE_CLASS(KZxComplexTemplate, "90874D80-D1F8-11D0-BCCA-080009DC6306", 2, 
 
 namespace {
 
+/// A template whose fragment is already computing was instanced inside its own fragment, directly or through other
+/// templates. Computing it again would never end.
+constexpr HqxError kComputedInsideItself(kKZxEndlessCompute, "Main\\ComplexTemplate", __LINE__);
+
+/// How many such computes were refused. A compute that sees the count grow was part of the cycle, or held it, and
+/// fails too, so that the failure shows outside however deep the cycle closed. The host calls from one thread.
+constinit std::uint64_t refusedComputes = 0;
+
 HqxResult ComputeUpToStopNode(KZxFragment& fragment, KZxComputeContext& context) {
     return fragment.ComputeAll(&context, KZxBrowserUtil::GetStopNode(&fragment));
 }
@@ -95,6 +103,14 @@ HqxResult KZxComplexTemplate::Compute(KZxComputeContext* context, const KZxState
         return HqxResultCode(kKZxNothingToCompute);
     const auto* thisPointer = context->GetAttribute<KZxComputeContextThisPtrAttribute>();
     const YlmRef<KZxInstance> instance = thisPointer ? thisPointer->GetThisPtr() : nullptr;
+    // Binding in would also overwrite the arguments of the compute that is under way.
+    if (fragment->IsComputing()) {
+        ++refusedComputes;
+        if (instance.HasTarget())
+            instance->SetComatose();
+        return kComputedInsideItself;
+    }
+    const std::uint64_t refusedBefore = refusedComputes;
 
     const auto forgetActuals = [this] {
         ClearFormalValues();
@@ -106,6 +122,8 @@ HqxResult KZxComplexTemplate::Compute(KZxComputeContext* context, const KZxState
     try {
         BindIn(actuals);
         result = instance.IsNull() ? ComputeUpToStopNode(*fragment, *context) : ComputeForInstance(*fragment, *context);
+        if (!result.IsError() && refusedComputes != refusedBefore)
+            result = kComputedInsideItself;
         fragment->ClearComputeFlags();
         if (!result.IsError())
             BindOut(actuals);
