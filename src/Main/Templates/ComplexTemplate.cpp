@@ -19,7 +19,7 @@ namespace {
 
 /// A template whose fragment is already computing was instanced inside its own fragment, directly or through other
 /// templates. Computing it again would never end.
-constexpr HqxError kComputedInsideItself(kKZxEndlessCompute, "Main\\ComplexTemplate", __LINE__);
+constexpr HqxError kComputedInsideItself(kKZxEndlessCompute, "Main\\ComplexTemplate", 22);
 
 /// How many such computes were refused. A compute that sees the count grow was part of the cycle, or held it, and
 /// fails too, so that the failure shows outside however deep the cycle closed. The host calls from one thread.
