@@ -126,7 +126,7 @@ TEST_F(UnitCheck, AnalysesLongProductsAndDeepCallsPromptly) {
 }
 
 // Stripping angles turns each cosine's argument back and forth, and every level analyses the call below it twice.
-TEST_F(UnitCheck, GivesUpOnProductsThatTheAnalysisWouldGoThroughWithoutEnd) {
+TEST_F(UnitCheck, AnalysesNestedProductsThatItGoesThroughTwiceAtEveryLevel) {
     analysis.replacementUnit = &unitless;
     analysis.stripAnglesInTrig = true;
     const auto nested = [&](int depth) {
@@ -136,7 +136,7 @@ TEST_F(UnitCheck, GivesUpOnProductsThatTheAnalysisWouldGoThroughWithoutEnd) {
         return tree;
     };
     EXPECT_EQ(nested(4)->PostParseAnalysis(analysis), KZxUnit::kAnalysed);
-    EXPECT_EQ(nested(16)->PostParseAnalysis(analysis), KZxUnit::kTooComplex);
+    EXPECT_EQ(nested(40)->PostParseAnalysis(analysis), KZxUnit::kAnalysed);
 }
 
 } // namespace

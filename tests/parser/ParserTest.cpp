@@ -77,14 +77,31 @@ TEST_F(Parser, LimitsNestingAndDepth) {
     EXPECT_NEAR(ValueOf(L"1" + Repeated(L"+1", 1999)), 200, 1e-9);
     EXPECT_NEAR(ValueOf(Repeated(L"(", 256) + L"1" + Repeated(L")", 256)), 0.1, 1e-12);
     EXPECT_EQ(Parse(L"1 mm" + Repeated(L"*1 mm", 40)).status, 1);
+}
 
-    // With the angles of trigonometric calls stripped, each level of these would double the work of the analysis.
+TEST_F(Parser, AnalysesSumsOfNestedCallsOfProductsInTimeWithTheirSize) {
+    // With the angles of trigonometric calls stripped, each level of these goes through the level below twice.
     KZxExpressionModificationFunctionCtx unchanged{[](KZxExprTree*&, void*, KZxUnitComplex&) {}};
     context.SetExprModFnCtx(&unchanged);
-    const std::wstring nested = Repeated(L"2*3L*cos(", 16) + L"1";
-    EXPECT_EQ(FailureSpan(nested), Span(1, static_cast<int>(nested.size()) + 1));
-    EXPECT_EQ(Parse(Repeated(L"2*3L*cos(", 4) + L"1").status, 1);
-    EXPECT_EQ(Parse(Repeated(L"2*3L*cos(", 10) + L"1").status, 1) << "ten levels are within the allowance";
+    const struct { int depth, terms; } cases[] = {{4, 1}, {10, 1}, {10, 3}, {9, 7}, {8, 14}, {7, 40}, {16, 1}, {40, 2}};
+    for (const wchar_t* level : {L"2*3L*cos(", L"2*3 mm*cos("}) {
+        for (const auto& [depth, terms] : cases) {
+            const std::wstring term = Repeated(level, depth) + L"1" + Repeated(L")", depth);
+            const std::wstring text = term + Repeated(L" + " + term, terms - 1);
+            EXPECT_EQ(Parse(text).status, 1) << level << " " << depth << " deep, " << terms << " terms";
+        }
+    }
+
+    // Here the numbers below cycle through their states as the digits of a counter do, so the analysis gives up.
+    std::wstring mixed;
+    for (const wchar_t* level : {L"2*3 mm*ln(", L"2*3L*sin(", L"2*3 mm*ln(", L"2*3 deg*cosh(", L"2*3 in*sqrt(",
+                                 L"1.5*3L*tan(", L"2*3 deg*tan(", L"2*3L*exp(", L"2*3 deg*sin(", L"2*3 mm*cos(",
+                                 L"2*3 mm*sqrt(", L"2*3 deg*tan(", L"2*3 mm*ln(", L"2*3L*sin("})
+        mixed += level;
+    mixed += L"2*exp(1 mm + " + Repeated(L"2*exp(", 14) + L"2";
+    const Parsed parsed = Parse(mixed, L"unitless");
+    EXPECT_EQ(parsed.status, 0);
+    EXPECT_EQ(parsed.span, Span(1, static_cast<int>(mixed.size()) + 1));
 }
 
 TEST_F(Parser, ChecksUnitsWithoutASignalWhenTheHostUnmasksFloatFaults) {

@@ -28,6 +28,8 @@ class VEXADIL_API KZxUnitComplex : public KZxUnitBase {
     KZxUnitComplex(const KZxUnitComplex& other);
     /// Unlike the copy constructor, this sorts.
     KZxUnitComplex& operator=(const KZxUnitComplex& other);
+    /// As the copy constructor: the factors keep their order.
+    void CopyInOrder(const KZxUnitComplex& other);
 
     /// Compares the simplified factors by class and power. Prefixes and overrides do not count.
     bool operator==(const KZxUnitComplex& other) const;

@@ -278,6 +278,16 @@ KZxUnitComplex::KZxUnitComplex(const KZxUnitComplex& other) : KZxUnitBase(other)
     }
 }
 
+void KZxUnitComplex::CopyInOrder(const KZxUnitComplex& other) {
+    if (&other == this)
+        return;
+    YlmOwned<KZxUnitComplex> copy = Ylm::MakeOwned<KZxUnitComplex>(Ylm::SegmentOf(this), other);
+    std::swap(m_numerator, copy->m_numerator);
+    std::swap(m_denominator, copy->m_denominator);
+    std::swap(m_displayOverride, copy->m_displayOverride);
+    m_unitOverride = other.m_unitOverride;
+}
+
 void KZxUnitComplex::CopyFactorsAndFlag(const KZxUnitComplex& other) {
     m_numerator = CopyOf(other.m_numerator, Ylm::SegmentOf(this));
     m_denominator = CopyOf(other.m_denominator, Ylm::SegmentOf(this));

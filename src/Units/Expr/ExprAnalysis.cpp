@@ -23,11 +23,14 @@ using Operation = KZxExprBinaryOp::Operation;
 constexpr Status kAnalysed = KZxUnit::kAnalysed;
 
 /// A run visits a node a few times at most, unless constant products nest inside function calls: each level may go
-/// through its call twice, and each time change numbers below, so the visits double with every level. A run gives up
-/// beyond an allowance that no tree of a real equation comes near: enough for ten such levels, and a few visits more
-/// for each node, so that a large tree takes time in proportion to its size.
+/// through its call twice, and each time change numbers below. An analysis that begins again from where one began
+/// before is done once, which keeps such chains in proportion to their size. Where the numbers cycle through many
+/// states, the visits still double with every level, and a run gives up beyond an allowance that no tree of a real
+/// equation comes near.
 constexpr std::uint64_t kLeastVisits = 32768;
-constexpr std::uint64_t kVisitsPerNode = 16;
+constexpr std::uint64_t kVisitsPerNode = 512;
+/// The states of a subtree from which an analysis in one role is kept for doing again.
+constexpr std::size_t kStatesPerRole = 4;
 
 std::uint64_t CountNodes(const KZxExprTree& tree) {
     std::uint64_t count = 1;
@@ -66,20 +69,6 @@ bool EvaluationReachesEveryOperator(const KZxExprTree& tree) {
     return true;
 }
 
-/// Whether the tree raises a unit to a power or takes its root. That leaves its factors out of their order, which the
-/// next copy of the unit restores: a unit known from earlier may then list them otherwise than one evaluated afresh.
-bool RaisesAUnit(const KZxExprTree& tree) {
-    if (const auto* binary = Ylm::Cast<KZxExprBinaryOp>(&tree); binary && binary->GetOperation() == Operation::kPower)
-        return true;
-    if (const auto* call = Ylm::Cast<KZxExprFunctionOp>(&tree); call && !Ylm::Cast<KZxExprExternalFunctionOp>(&tree)) {
-        const KZxFunctionUnits rule = BuiltinFunction(call->GetFunctionId()).units;
-        if (rule == KZxFunctionUnits::kPower || rule == KZxFunctionUnits::kSquareRoot)
-            return true;
-    }
-    return std::ranges::any_of(tree.GetOperands(),
-                               [](const YlmOwned<KZxExprTree>& operand) { return RaisesAUnit(*operand); });
-}
-
 /// A digest of all that an analysis can change in a subtree: the values and units of its numbers, and its calls' units.
 /// A node's own part comes first, then the digests of its operands.
 class Fingerprint {
@@ -96,6 +85,7 @@ public:
     }
     /// For a digest of a whole subtree, from those of the operands.
     void AddOperand(const Fingerprint& operand) { Add(std::bit_cast<double>(operand.m_digest)); }
+    void AddWord(std::uint64_t word) { Add(std::bit_cast<double>(word)); }
 
     void AddUnit(const KZxUnitComplex& unit) {
         for (const KZxUnitComplex::Factors* factors : {&unit.Numerator(), &unit.Denominator()}) {
@@ -152,6 +142,18 @@ struct CallUnit {
     YlmOwned<KZxUnitComplex> unit;
 };
 
+struct Outcome {
+    Fingerprint state;
+    Status status = kAnalysed;
+};
+
+/// What the run knows of the analyses of one subtree in one role.
+struct RoleNotes {
+    Role role;
+    std::optional<Outcome> idle; ///< The state in which the last analysis that changed nothing began.
+    bool wasAnalysed = false;
+};
+
 /// What the run knows of one subtree.
 struct Notes {
     std::uint64_t changedAt = 0; ///< The count at the last change in the subtree, if there was one.
@@ -159,20 +161,61 @@ struct Notes {
     std::optional<Noted<KZxExprTree::EquationType>> linearity;
     std::optional<StoredUnit> storedUnit;
     std::optional<CallUnit> callUnit;
+    std::vector<RoleNotes> roles;
 };
+
+/// A copy that was noted when the counts were those of `from` and reads as of `now`: what was noted since the last
+/// change in the subtree still holds, and the rest does not.
+Notes Restamped(const Notes& from, std::uint64_t changedAt, std::uint64_t now) {
+    const auto stamp = [&](std::uint64_t at) { return from.changedAt <= at ? now : changedAt - 1; };
+    Notes notes{changedAt, from.fingerprint, from.linearity, from.storedUnit, std::nullopt, from.roles};
+    if (notes.fingerprint)
+        notes.fingerprint->at = stamp(notes.fingerprint->at);
+    if (notes.linearity)
+        notes.linearity->at = stamp(notes.linearity->at);
+    if (notes.storedUnit)
+        notes.storedUnit->at = stamp(notes.storedUnit->at);
+    if (from.callUnit)
+        notes.callUnit = CallUnit{stamp(from.callUnit->at), from.callUnit->isSound,
+                                  Ylm::MakeOwned<KZxUnitComplex>(nullptr, *from.callUnit->unit)};
+    return notes;
+}
+
+/// One node as an analysis left it, and what the run knew of it then.
+struct NodeState {
+    double value = 0.0;
+    YlmOwned<KZxUnitComplex> unit;
+    bool hasChanged = false; ///< Whether the analysis changed anything in the node's subtree.
+    std::optional<Notes> notes;
+};
+
+/// What one analysis of a subtree did, which the same analysis from the same state does again.
+struct Replay {
+    Fingerprint before;
+    Status status = kAnalysed;
+    bool hasChanged = false;
+    std::vector<NodeState> nodes; ///< From the top down, operands from left to right.
+};
+
+template <class Visit>
+void ForEachNode(KZxExprTree& tree, const Visit& visit) {
+    visit(tree);
+    for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
+        ForEachNode(*operand, visit);
+}
 
 /// One run over a tree.
 ///
 /// Two rules go through an operand twice, which would double the work at every level of a chain. So the run remembers
 /// which analyses changed nothing, which operators hold their present unit and what each subtree's linearity is, and
-/// does none of it again until the numbers below have changed.
+/// does none of it again until the numbers below have changed. What an analysis that did change numbers left behind
+/// is kept too, and laid down again when the same analysis begins from the same state.
 class Analysis {
 public:
     Analysis(const KZxPostParseCtx& context, const KZxExprTree& root, bool unitsAreEvaluated)
         : m_unitContext(context.unitContext ? *context.unitContext : KZxUnitContext::WithoutDocument()),
           m_unitManager(context.unitManager), m_visitsLeft(kLeastVisits + kVisitsPerNode * CountNodes(root)),
-          m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)),
-          m_mayReuseArgumentUnits(!RaisesAUnit(root)) {}
+          m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)) {}
 
     /// Once the run has given up, every status it returns, even one that a caller ignored, says so.
     Status AnalyseRoot(KZxExprTree& root, const Role& role) {
@@ -192,11 +235,6 @@ private:
             m_notes[&tree].changedAt = m_changes;
         return status;
     }
-
-    struct Outcome {
-        Fingerprint state;
-        Status status = kAnalysed;
-    };
 
     Status AnalyseNode(KZxExprTree& tree, const Role& role) {
         if (auto* number = Ylm::Cast<KZxExprNumeric>(&tree))
@@ -379,12 +417,121 @@ private:
         if (tree.GetOperands().empty())
             return Analyse(tree, role);
         const Fingerprint before = FingerprintOf(tree);
-        if (const auto idle = m_idle.find({&tree, role}); idle != m_idle.end() && idle->second.state == before)
-            return idle->second.status;
-        const Status status = Analyse(tree, role);
+        if (const RoleNotes& noted = NotesOf(tree, role); noted.idle && noted.idle->state == before)
+            return noted.idle->status;
+        const Status status = NotesOf(tree, role).wasAnalysed ? AnalyseAgain(tree, role) : Analyse(tree, role);
+        RoleNotes& noted = NotesOf(tree, role);
+        noted.wasAnalysed = true;
         if (FingerprintOf(tree) == before)
-            m_idle[{&tree, role}] = {before, status};
+            noted.idle = Outcome{before, status};
         return status;
+    }
+
+    /// The reference lasts until the next call.
+    RoleNotes& NotesOf(KZxExprTree& tree, const Role& role) {
+        std::vector<RoleNotes>& roles = m_notes[&tree].roles;
+        const auto found = std::ranges::find(roles, role, &RoleNotes::role);
+        return found != roles.end() ? *found : roles.emplace_back(RoleNotes{role, std::nullopt, false});
+    }
+
+    /// An analysis that the run has made before, from the same state of the subtree and of what the run knows of it,
+    /// leaves the same state behind: two rules go through an operand twice and may change its numbers each time, so
+    /// at every level of a chain the same few analyses come round again, and they are done only once.
+    ///
+    /// Where the numbers below cycle through more states than a few, as the digits of a counter do, telling the states
+    /// apart costs more than it saves, and the analyses are made again.
+    Status AnalyseAgain(KZxExprTree& tree, const Role& role) {
+        Replays& replays = m_replays[{&tree, role}];
+        if (replays.known.size() > kStatesPerRole)
+            return Analyse(tree, role);
+        const Fingerprint before = StateOf(tree);
+        if (const auto known = std::ranges::find(replays.known, before, &Replay::before);
+            known != replays.known.end()) {
+            if (m_visitsLeft == 0)
+                return KZxUnit::kTooComplex;
+            --m_visitsLeft;
+            Restore(tree, *known);
+            return known->status;
+        }
+        const std::uint64_t changesBefore = m_changes;
+        const Status status = Analyse(tree, role);
+        if (m_visitsLeft > 0) {
+            std::vector<Replay>& known = m_replays[{&tree, role}].known;
+            known.push_back(known.size() < kStatesPerRole ? Capture(tree, before, status, changesBefore) : Replay{});
+        }
+        return status;
+    }
+
+    /// A digest of all in the subtree that an analysis reads, save what follows from the rest.
+    Fingerprint StateOf(KZxExprTree& tree) {
+        Fingerprint digest;
+        ForEachNode(tree, [&](KZxExprTree& node) {
+            if (const auto* number = Ylm::Cast<KZxExprNumeric>(&node))
+                digest.AddWord(std::bit_cast<std::uint64_t>(number->GetCoreValue()));
+            digest.AddUnit(*node.Unit());
+            if (node.GetOperands().empty())
+                return;
+            const auto known = m_notes.find(&node);
+            if (known != m_notes.end())
+                AddNotes(digest, known->second);
+            else
+                digest.AddWord(0);
+        });
+        return digest;
+    }
+
+    static void AddNotes(Fingerprint& digest, const Notes& notes) {
+        digest.AddWord(notes.changedAt == 0);
+        if (const std::optional<StoredUnit>& stored = notes.storedUnit) {
+            digest.AddWord(IsUnchangedSince(notes, stored->at) ? 2 : 1);
+            digest.AddOperand(stored->state);
+            digest.AddOperand(stored->unit);
+        }
+        if (const std::optional<CallUnit>& call = notes.callUnit; call && IsUnchangedSince(notes, call->at)) {
+            digest.AddWord(call->isSound ? 4 : 3);
+            digest.AddUnit(*call->unit);
+        }
+        for (const RoleNotes& noted : notes.roles) {
+            digest.AddWord(5);
+            for (const KZxUnitComplex* unit : {noted.role.expected, noted.role.replacement})
+                digest.AddWord(reinterpret_cast<std::uintptr_t>(unit));
+            digest.AddWord(noted.role.keep + 2 * noted.role.stripAnglesInTrig + 4 * noted.role.stripAngles);
+            if (noted.idle) {
+                digest.AddOperand(noted.idle->state);
+                digest.AddWord(noted.idle->status);
+            }
+        }
+    }
+
+    Replay Capture(KZxExprTree& tree, const Fingerprint& before, Status status, std::uint64_t changesBefore) {
+        Replay replay{before, status, m_changes != changesBefore, {}};
+        ForEachNode(tree, [&](KZxExprTree& node) {
+            const auto* number = Ylm::Cast<KZxExprNumeric>(&node);
+            NodeState& state = replay.nodes.emplace_back(
+                NodeState{number ? number->GetCoreValue() : 0.0, Ylm::MakeOwned<KZxUnitComplex>(nullptr, *node.Unit()),
+                          false, std::nullopt});
+            if (const auto known = m_notes.find(&node); known != m_notes.end() && !node.GetOperands().empty()) {
+                state.hasChanged = known->second.changedAt > changesBefore;
+                state.notes = Restamped(known->second, known->second.changedAt, m_changes);
+            }
+        });
+        return replay;
+    }
+
+    void Restore(KZxExprTree& tree, const Replay& replay) {
+        if (replay.hasChanged)
+            ++m_changes;
+        auto state = replay.nodes.begin();
+        ForEachNode(tree, [&](KZxExprTree& node) {
+            if (auto* number = Ylm::Cast<KZxExprNumeric>(&node))
+                number->SetCoreValue(state->value);
+            node.Unit()->CopyInOrder(*state->unit);
+            if (state->notes) {
+                Notes& notes = m_notes[&node];
+                notes = Restamped(*state->notes, state->hasChanged ? m_changes : notes.changedAt, m_changes);
+            }
+            ++state;
+        });
     }
 
     bool IsPlainNumber(KZxExprTree& tree) {
@@ -455,27 +602,9 @@ private:
             unit = *notes.callUnit->unit;
             return notes.callUnit->isSound;
         }
-        const bool isSound = m_mayReuseArgumentUnits
-                                 ? EvaluateArgumentsOfCall(call, unit)
-                                 : call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
+        const bool isSound = call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
         m_notes[&call].callUnit = CallUnit{m_changes, isSound, Ylm::MakeOwned<KZxUnitComplex>(nullptr, unit)};
         return isSound;
-    }
-
-    /// Arguments are evaluated as any other subtree, so that what is known of them serves. Below an inverse hyperbolic
-    /// function unitless angles are accepted, which the notes do not tell apart; there the evaluation is the tree's
-    /// own.
-    bool EvaluateArgumentsOfCall(KZxExprTree& call, KZxUnitComplex& unit) {
-        const auto* builtin =
-            Ylm::Cast<KZxExprExternalFunctionOp>(&call) ? nullptr : Ylm::Cast<KZxExprFunctionOp>(&call);
-        if (!builtin)
-            return call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
-        const auto argumentUnit = [this](KZxExprTree& argument, KZxUnitComplex& given, bool acceptUnitlessAngles) {
-            if (acceptUnitlessAngles)
-                return argument.UnitEvaluate(Ylm::TransientSegment(), given, true);
-            return EvaluateUnit(argument, given) ? KZxUnit::kEvalSuccess : KZxUnit::kIncompatibleUnits;
-        };
-        return UnitOfCall(*builtin, unit, false, argumentUnit) == KZxUnit::kEvalSuccess;
     }
 
     const KZxUnitContext& m_unitContext;
@@ -483,14 +612,15 @@ private:
     /// One of each for the whole run, so that roles can be compared by address.
     YlmOwned<KZxUnitComplex> m_unitless;
     YlmOwned<KZxUnitComplex> m_angle;
-    std::map<std::pair<const KZxExprTree*, Role>, Outcome> m_idle;
+    struct Replays {
+        std::vector<Replay> known; ///< One more than the states kept means that no more are looked for.
+    };
+    std::map<std::pair<const KZxExprTree*, Role>, Replays> m_replays;
     /// Counts the changes to numbers and calls.
     std::uint64_t m_changes = 0;
     std::unordered_map<const KZxExprTree*, Notes> m_notes;
     std::uint64_t m_visitsLeft = 0;
     bool m_areUnitsEvaluated = false;
-    /// Whether a call's unit may be evaluated from what is known of its arguments' units.
-    bool m_mayReuseArgumentUnits = false;
 };
 
 } // namespace
