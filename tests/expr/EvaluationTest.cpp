@@ -123,6 +123,7 @@ TEST_F(Evaluation, CatchesOnlyTheFaultsThatTheHostHasUnmasked) {
     feenableexcept(FE_OVERFLOW);
     EXPECT_EQ(FailureOf(overflow), 1.0);
     EXPECT_EQ(FailureOf(above), kUntouched);
+    EXPECT_EQ(FailureOf(External(L"f", {Number(1e308), Number(1e308)})), 1.0);
     EXPECT_TRUE(std::isnan(ValueOf(root)));
     EXPECT_EQ(fegetexcept(), FE_OVERFLOW);
 

@@ -5,8 +5,9 @@
 #include <vexadil/units/UnitManager.h>
 
 #include <Qix/ExternalFunction.h>
+#include <Units/Expr/Arithmetic.h>
 
-#include <numeric>
+#include <functional>
 
 namespace {
 
@@ -101,7 +102,14 @@ bool KZxExprExternalFunctionOp::CoreEvaluate(double& result, KZxCoreEvaluateCtx*
     }
     QixExternalModule* home = GetModule(context);
     if (!home) {
-        result = std::accumulate(values.begin(), values.end(), 0.0);
+        // A fault that the host has unmasked gives 1 in place of a signal, as in every other node.
+        const KZxArithmetic arithmetic;
+        double sum = 0.0;
+        for (const double value : values) {
+            if (!arithmetic(sum, std::plus<>(), sum, value))
+                break;
+        }
+        result = sum;
         return false;
     }
     std::wstring message;
