@@ -224,11 +224,12 @@ BENCHMARK(DeriveOrder<kLadder>)->Name("DeriveOrderLadder")->Apply(Sizes);
 BENCHMARK(ComputeAll<kChain>)->Name("ComputeAll")->Apply(Sizes);
 BENCHMARK(ComputeAll<kHub>)->Name("ComputeAllHub")->Apply(Sizes);
 BENCHMARK(ComputeAll<kLadder>)->Name("ComputeAllLadder")->Apply(Sizes);
-BENCHMARK(ComputeMinimum)->Apply(Sizes)->Arg(1000000);
+BENCHMARK(ComputeMinimum)->Apply(Sizes);
 BENCHMARK(FindCycle)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
 BENCHMARK(Load)->Apply(Sizes);
 BENCHMARK(Close)->Apply(Sizes);
+BENCHMARK(ComputeMinimum)->Arg(1000000);
 const int kChainEdits = RegisterAddingEdits("ChainAddNode", ChainAddNode<false>) +
                         RegisterAddingEdits("ChainAddNodeInScope", ChainAddNode<true>);
 

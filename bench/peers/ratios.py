@@ -109,7 +109,7 @@ print(f"{'ComputeMinimum (whole)':24} {ratio:6.2f}{'' if ratio <= 1.5 else '   <
 def edit_row(label, costs, goal):
     """The whole cost in ms and the ratio to the sort at each size; the goal holds at the largest."""
     global short
-    cells = "".join(f" {cost / 1e6:10.3f} {cost / sort(size):6.2f}" for size, cost in zip(edit_sizes, costs))
+    cells = "".join(f" {cost / 1e6:10.4g} {cost / sort(size):6.2f}" for size, cost in zip(edit_sizes, costs))
     ok = goal is None or costs[-1] / sort(largest) <= goal
     short += not ok
     shown = "-" if goal is None else f"{goal:.2f}"
@@ -119,13 +119,13 @@ def edit_row(label, costs, goal):
 print()
 print("one edit and ComputeMinimum, its whole cost in ms, and the ratio to one Boost.Graph sort of as many nodes")
 print(f"{'case':32}" + "".join(f" {size:>10,} {'ratio':>6}" for size in edit_sizes) + f" {'goal':>6}")
-print(f"{'Boost.Graph sort':32}" + "".join(f" {sort(size) / 1e6:10.3f} {'':6}" for size in edit_sizes))
+print(f"{'Boost.Graph sort':32}" + "".join(f" {sort(size) / 1e6:10.4g} {'':6}" for size in edit_sizes))
 edit_row("ComputeMinimum (a value, chain)", [our(f"ComputeMinimum/{size}") * size for size in edit_sizes], None)
 for name, goal in edits:
     edit_row(name, [our(f"{name}/{size}") for size in edit_sizes], goal)
-memory = our(f"EquationsBuild/{largest}.bytes_per_node")
+memory = our(f"EquationsClose/{largest}.bytes_per_node")
 short += not memory <= 1500
-print(f"{'EquationsBuild: bytes per node':32} {memory:10.0f} at {largest:,} nodes, goal 1,500"
+print(f"{'Equations: bytes per node':32} {memory:10.0f} at {largest:,} nodes, goal 1,500"
       f"{'' if memory <= 1500 else '   <- short'}")
 print(f"\n{short} short")
 sys.exit(1 if short else 0)
