@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 SOURCES = $(shell find $(wildcard bench examples fuzz include platform src tests) -name '*.h' -o -name '*.cpp')
 
-.PHONY: example test bench fuzz install check-install format check-format lint packages clean
+.PHONY: example test bench compare fuzz install check-install format check-format lint packages clean
 
 example: packages
 	cmake --preset release
@@ -22,6 +22,13 @@ bench: packages
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target vexadil_bench
 	build/release/bench/vexadil_bench $(ARGS)
+
+# The benchmark beside the peer libraries, ROUNDS times on one processor; the first run installs the peers' packages.
+ROUNDS ?= 3
+compare: packages
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target vexadil_bench
+	bench/peers/compare build/release/bench/vexadil_bench $(ROUNDS)
 
 # The libraries and their headers alone, in a tree of their own: no tests, no benchmark, none of their packages.
 install:

@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-/// Ends a case: a wrong result stops the program, a right one is reported in items per second.
-inline void Finish(benchmark::State& state, bool isRight, std::int64_t itemsPerIteration = 1) {
+/// A wrong result stops the program: its figures would mean nothing.
+inline void Require(bool isRight) {
     if (!isRight) {
         std::fputs("A benchmark gave a wrong result.\n", stderr);
         std::exit(1);
     }
+}
+
+/// Ends a case: a right result is reported in items per second.
+inline void Finish(benchmark::State& state, bool isRight, std::int64_t itemsPerIteration = 1) {
+    Require(isRight);
     state.SetItemsProcessed(state.iterations() * itemsPerIteration);
 }

@@ -1,17 +1,11 @@
 #include "Check.h"
+#include "Model.h"
 
-#include <vexadil/compute/ComputeContext.h>
 #include <vexadil/graph/Constraint.h>
-#include <vexadil/graph/Fragment.h>
-#include <vexadil/templates/DesignUnit.h>
 #include <vexadil/values/Real.h>
 
 #include <Ylm/Meta.h>
 #include <Ylm/Persistence.h>
-#include <Ylm/Segment.h>
-
-#include <malloc.h>
-#include <optional>
 
 namespace {
 
@@ -59,7 +53,7 @@ YLM_REGISTER_CLASS(AddOne, HqxGUID("8C41E7A9-3B52-4D06-9F1D-62A0C5E8B734"), 0, k
 enum Shape { kChain, kHub, kLadder };
 
 /// A design unit of about so many nodes. Once it is computed, the last real is the first plus `height`.
-struct Model {
+struct Model : DesignModel {
     Model(std::int64_t nodes, Shape shape) {
         AddReal();
         while (std::ssize(fragment->GetNodes()) < nodes - 1) {
@@ -75,16 +69,6 @@ struct Model {
     YlmRef<KZxReal> Follow(const YlmRef<KZxReal>& input, const YlmRef<KZxReal>& beside = {}) {
         return Ylm::New<AddOne>(segment, input, AddReal(), beside)->output;
     }
-    void Compute() {
-        KZxComputeContext context;
-        fragment->ComputeAll(&context, nullptr);
-    }
-
-    YlmDatabase database;
-    YlmSegment* segment = database.CreateSegment(L"Model");
-    KZxDesignUnit* unit = Ylm::New<KZxDesignUnit>(segment, HqxGUID(HqxGUID::kUnique), L"Model", nullptr);
-    KZxQixDesignUnit unitInterface{unit};
-    YlmRef<KZxFragment> fragment = unit->GetFragment();
     std::vector<YlmRef<KZxReal>> reals;
     double height = 0;
 };
@@ -114,11 +98,6 @@ void Yardstick(State& state) {
     Finish(state, last == kSteps, 2 * kSteps);
 }
 
-double HeapInUse() {
-    const struct mallinfo2 heap = mallinfo2();
-    return static_cast<double>(heap.uordblks + heap.hblkhd);
-}
-
 void Build(State& state) {
     std::optional<Model> model;
     double heap = 0.0;
@@ -129,9 +108,7 @@ void Build(State& state) {
         state.ResumeTiming();
         model.emplace(state.range(), kChain);
     }
-    // The objects' identity records come from a pool that earlier models may have filled.
-    const double records = static_cast<double>(model->segment->LiveObjectCount() * sizeof(YlmIRef));
-    state.counters["bytes_per_node"] = (HeapInUse() - heap + records) / static_cast<double>(state.range());
+    state.counters["bytes_per_node"] = BytesPerNode(*model, heap, state.range());
     Finish(state, std::ssize(model->fragment->GetNodes()) == state.range() - 1, state.range());
 }
 
@@ -151,11 +128,11 @@ void DeriveOrder(State& state) {
 template <Shape shape>
 void ComputeAll(State& state) {
     Model model(state.range(), shape);
-    model.Compute();
+    model.ComputeAll();
     double value = 0.0;
     for (auto _ : state) {
         model.reals.front()->EditValue(++value, true);
-        model.Compute();
+        model.ComputeAll();
     }
     Finish(state, model.reals.back()->GetValue() == value + model.height, state.range());
 }
@@ -163,7 +140,7 @@ void ComputeAll(State& state) {
 void ComputeMinimum(State& state) {
     constexpr int kStale = 10;
     Model model(state.range(), kChain);
-    model.Compute();
+    model.ComputeAll();
     double value = 0.0;
     for (auto _ : state) {
         model.reals.rbegin()[kStale]->EditValue(--value, true);
@@ -171,6 +148,23 @@ void ComputeMinimum(State& state) {
         model.fragment->ComputeMinimum(&context, nullptr);
     }
     Finish(state, model.reals.back()->GetValue() == value + kStale, state.range());
+}
+
+/// Adds a constraint and its output at the end of the chain, then computes what is stale: the new pair.
+template <bool inScope>
+void ChainAddNode(State& state) {
+    Model model(state.range(), kChain);
+    model.ComputeAll();
+    // The first minimum compute passes over the whole table once; the edits should not pay for that.
+    model.ComputeMinimum();
+    bool isRight = true;
+    for (auto _ : state) {
+        const EditScope scope(model, inScope);
+        model.Follow(model.reals.back());
+        isRight = model.ComputeMinimum() && scope.IsRight() && isRight;
+    }
+    const double height = model.height + static_cast<double>(state.iterations());
+    Finish(state, isRight && model.reals.back()->GetValue() == height);
 }
 
 void FindCycle(State& state) {
@@ -211,7 +205,7 @@ void Close(State& state) {
     std::optional<Model> model;
     for (auto _ : state) {
         state.PauseTiming();
-        model.emplace(state.range(), kChain).Compute();
+        model.emplace(state.range(), kChain).ComputeAll();
         state.ResumeTiming();
         model->segment->Clear();
     }
@@ -235,5 +229,8 @@ BENCHMARK(FindCycle)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
 BENCHMARK(Load)->Apply(Sizes);
 BENCHMARK(Close)->Apply(Sizes);
+BENCHMARK(ComputeMinimum)->Arg(1000000);
+const int kChainEdits = RegisterAddingEdits("ChainAddNode", ChainAddNode<false>) +
+                        RegisterAddingEdits("ChainAddNodeInScope", ChainAddNode<true>);
 
 } // namespace

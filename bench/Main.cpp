@@ -1,3 +1,5 @@
+#include "Model.h"
+
 #include <vexadil/Library.h>
 
 #include <benchmark/benchmark.h>
@@ -8,5 +10,6 @@ int main(int argc, char** argv) {
     if (!vexadil.IsAttached() || benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    ReleaseSharedModels();
     benchmark::Shutdown();
 }
