@@ -16,8 +16,17 @@ import sys
 out = sys.argv[1]
 
 ours = {}
+
+def rows(path):
+    """The benchmark's rows; none from a run whose filter matched no case, as with a benchmark older than a case."""
+    try:
+        return json.load(open(path))["benchmarks"]
+    except (ValueError, KeyError):
+        return []
+
+
 for path in glob.glob(f"{out}/ours.*.json"):
-    for row in json.load(open(path))["benchmarks"]:
+    for row in rows(path):
         # A case that runs a fixed number of edits carries it in its name.
         name = re.sub(r"/iterations:\d+$", "", row["name"])
         if "items_per_second" in row:
