@@ -657,8 +657,8 @@ private:
         if (!m_mayReplay || m_keptNodes.contains(&node))
             return;
         const auto* number = Ylm::Cast<KZxExprNumeric>(&node);
-        m_originals.push_back(
-            Original{&node, number ? number->GetCoreValue() : 0.0, Ylm::MakeOwned<KZxUnitComplex>(nullptr, *node.Unit())});
+        m_originals.push_back(Original{&node, number ? number->GetCoreValue() : 0.0,
+                                       Ylm::MakeOwned<KZxUnitComplex>(nullptr, *node.Unit())});
         m_keptNodes.insert(&node);
     }
 
