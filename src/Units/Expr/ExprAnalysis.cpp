@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -23,10 +24,10 @@ using Operation = KZxExprBinaryOp::Operation;
 constexpr Status kAnalysed = KZxUnit::kAnalysed;
 
 /// A run visits a node a few times at most, unless constant products nest inside function calls: each level may go
-/// through its call twice, and each time change numbers below. An analysis that begins again from where one began
-/// before is done once, which keeps such chains in proportion to their size. Where the numbers cycle through many
-/// states, the visits still double with every level, and a run gives up beyond an allowance that no tree of a real
-/// equation comes near.
+/// through its call twice, and each time change numbers below, so the visits double with every level. An analysis
+/// that begins again from where one began before can be laid down from what that one left, which keeps such chains in
+/// proportion to their size; every node that telling the states apart and laying them down walks counts as a visit.
+/// A run gives up beyond an allowance that no tree of a real equation comes near.
 constexpr std::uint64_t kLeastVisits = 32768;
 constexpr std::uint64_t kVisitsPerNode = 512;
 /// The states of a subtree from which an analysis in one role is kept for doing again.
@@ -197,6 +198,13 @@ struct Replay {
     std::vector<NodeState> nodes; ///< From the top down, operands from left to right.
 };
 
+/// A node as it was before the run changed it.
+struct Original {
+    KZxExprTree* node = nullptr;
+    double value = 0.0;
+    YlmOwned<KZxUnitComplex> unit;
+};
+
 template <class Visit>
 void ForEachNode(KZxExprTree& tree, const Visit& visit) {
     visit(tree);
@@ -209,18 +217,32 @@ void ForEachNode(KZxExprTree& tree, const Visit& visit) {
 /// Two rules go through an operand twice, which would double the work at every level of a chain. So the run remembers
 /// which analyses changed nothing, which operators hold their present unit and what each subtree's linearity is, and
 /// does none of it again until the numbers below have changed. What an analysis that did change numbers left behind
-/// is kept too, and laid down again when the same analysis begins from the same state.
+/// is kept too, and laid down again when the same analysis begins from the same state. A run that does so keeps each
+/// node as it was before it first changed it, so that the tree can be put back as it was.
 class Analysis {
 public:
-    Analysis(const KZxPostParseCtx& context, const KZxExprTree& root, bool unitsAreEvaluated)
+    Analysis(const KZxPostParseCtx& context, const KZxExprTree& root, bool unitsAreEvaluated, bool mayReplay)
         : m_unitContext(context.unitContext ? *context.unitContext : KZxUnitContext::WithoutDocument()),
           m_unitManager(context.unitManager), m_visitsLeft(kLeastVisits + kVisitsPerNode * CountNodes(root)),
-          m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)) {}
+          m_areUnitsEvaluated(unitsAreEvaluated && EvaluationReachesEveryOperator(root)), m_mayReplay(mayReplay) {}
 
     /// Once the run has given up, every status it returns, even one that a caller ignored, says so.
     Status AnalyseRoot(KZxExprTree& root, const Role& role) {
         const Status status = Analyse(root, role);
         return m_visitsLeft == 0 ? KZxUnit::kTooComplex : status;
+    }
+
+    /// Whether the run gave up after it had looked for analyses to lay down again. A run that never did would have
+    /// spent its visits just as well without.
+    bool HasGivenUpReplaying() const { return m_visitsLeft == 0 && m_hasLookedForReplays; }
+
+    /// Puts every node that the run changed back as it was when the run began.
+    void PutBack() {
+        for (auto original = m_originals.rbegin(); original != m_originals.rend(); ++original) {
+            if (auto* number = Ylm::Cast<KZxExprNumeric>(original->node))
+                number->SetCoreValue(original->value);
+            original->node->Unit()->CopyInOrder(*original->unit);
+        }
     }
 
 private:
@@ -325,6 +347,7 @@ private:
 
     /// Keeps the number as it was typed.
     void Relabel(KZxExprNumeric& number, const KZxUnitComplex& from, const KZxUnitComplex& to) {
+        KeepOriginal(number);
         ++m_changes;
         number.SetCoreValue(to.CoreEvaluate(m_unitContext, from.DisplayEvaluate(m_unitContext, number.GetCoreValue())));
         *number.Unit() = to;
@@ -392,6 +415,7 @@ private:
             return AnalyseOperands(call, AsNumber(role));
         case KZxFunctionArguments::kInUnits:
             if (role.keep && role.replacement) {
+                KeepOriginal(call);
                 ++m_changes;
                 *call.Unit() = *role.replacement;
             }
@@ -441,15 +465,20 @@ private:
     /// Where the numbers below cycle through more states than a few, as the digits of a counter do, telling the states
     /// apart costs more than it saves, and the analyses are made again.
     Status AnalyseAgain(KZxExprTree& tree, const Role& role) {
+        if (!m_mayReplay)
+            return Analyse(tree, role);
         Replays& replays = m_replays[{&tree, role}];
         if (replays.known.size() > kStatesPerRole)
             return Analyse(tree, role);
-        const Fingerprint before = StateOf(tree);
+        m_hasLookedForReplays = true;
+        std::uint64_t walked = 0;
+        const Fingerprint before = StateOf(tree, walked);
+        if (!Spend(walked))
+            return KZxUnit::kTooComplex;
         if (const auto known = std::ranges::find(replays.known, before, &Replay::before);
             known != replays.known.end()) {
-            if (m_visitsLeft == 0)
+            if (!Spend(known->nodes.size()))
                 return KZxUnit::kTooComplex;
-            --m_visitsLeft;
             Restore(tree, *known);
             return known->status;
         }
@@ -458,14 +487,22 @@ private:
         if (m_visitsLeft > 0) {
             std::vector<Replay>& known = m_replays[{&tree, role}].known;
             known.push_back(known.size() < kStatesPerRole ? Capture(tree, before, status, changesBefore) : Replay{});
+            Spend(known.back().nodes.size());
         }
         return status;
     }
 
-    /// A digest of all in the subtree that an analysis reads, save what follows from the rest.
-    Fingerprint StateOf(KZxExprTree& tree) {
+    /// Counts so many visits; false, with nothing left, when fewer were left.
+    bool Spend(std::uint64_t visits) {
+        m_visitsLeft = visits < m_visitsLeft ? m_visitsLeft - visits : 0;
+        return m_visitsLeft > 0;
+    }
+
+    /// A digest of all in the subtree that an analysis reads, save what follows from the rest. Counts the nodes.
+    Fingerprint StateOf(KZxExprTree& tree, std::uint64_t& walked) {
         Fingerprint digest;
         ForEachNode(tree, [&](KZxExprTree& node) {
+            ++walked;
             if (const auto* number = Ylm::Cast<KZxExprNumeric>(&node))
                 digest.AddWord(std::bit_cast<std::uint64_t>(number->GetCoreValue()));
             digest.AddUnit(*node.Unit());
@@ -519,6 +556,7 @@ private:
     }
 
     void Restore(KZxExprTree& tree, const Replay& replay) {
+        KeepOriginals(tree);
         if (replay.hasChanged)
             ++m_changes;
         auto state = replay.nodes.begin();
@@ -577,8 +615,12 @@ private:
         auto* binary = Ylm::Cast<KZxExprBinaryOp>(&tree);
         if (!binary && Ylm::Cast<KZxExprFunctionOp>(&tree) && !tree.GetOperands().empty())
             return EvaluateCallUnit(tree, unit);
-        if (!binary)
+        if (!binary) {
+            // Operators below store what they evaluate to; a leaf changes nothing.
+            if (!tree.GetOperands().empty())
+                KeepOriginals(tree);
             return tree.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
+        }
 
         if (const KZxUnitComplex* known = KnownUnit(tree)) {
             unit = *known;
@@ -586,8 +628,10 @@ private:
         }
         KZxUnitComplex left;
         KZxUnitComplex right;
-        if (!EvaluateUnit(*binary->Left(), left) || !EvaluateUnit(*binary->Right(), right) ||
-            binary->CombineUnits(left, right, unit) != KZxUnit::kEvalSuccess)
+        if (!EvaluateUnit(*binary->Left(), left) || !EvaluateUnit(*binary->Right(), right))
+            return false;
+        KeepOriginal(tree);
+        if (binary->CombineUnits(left, right, unit) != KZxUnit::kEvalSuccess)
             return false;
         const Fingerprint state = FingerprintOf(tree);
         m_notes[&tree].storedUnit = StoredUnit{m_changes, state, DigestOf(*tree.Unit())};
@@ -602,9 +646,30 @@ private:
             unit = *notes.callUnit->unit;
             return notes.callUnit->isSound;
         }
+        KeepOriginals(call);
         const bool isSound = call.UnitEvaluate(Ylm::TransientSegment(), unit, false) == KZxUnit::kEvalSuccess;
         m_notes[&call].callUnit = CallUnit{m_changes, isSound, Ylm::MakeOwned<KZxUnitComplex>(nullptr, unit)};
         return isSound;
+    }
+
+    /// Keeps the node as it is, unless it was kept before. Only a run that may lay analyses down again keeps them.
+    void KeepOriginal(KZxExprTree& node) {
+        if (!m_mayReplay || m_keptNodes.contains(&node))
+            return;
+        const auto* number = Ylm::Cast<KZxExprNumeric>(&node);
+        m_originals.push_back(Original{&node, number ? number->GetCoreValue() : 0.0,
+                                       Ylm::MakeOwned<KZxUnitComplex>(nullptr, *node.Unit())});
+        m_keptNodes.insert(&node);
+    }
+
+    /// Keeps every node of the subtree. A subtree that was kept whole is not walked again.
+    void KeepOriginals(KZxExprTree& tree) {
+        if (!m_mayReplay || m_keptSubtrees.contains(&tree))
+            return;
+        KeepOriginal(tree);
+        for (const YlmOwned<KZxExprTree>& operand : tree.GetOperands())
+            KeepOriginals(*operand);
+        m_keptSubtrees.insert(&tree);
     }
 
     const KZxUnitContext& m_unitContext;
@@ -621,14 +686,30 @@ private:
     std::unordered_map<const KZxExprTree*, Notes> m_notes;
     std::uint64_t m_visitsLeft = 0;
     bool m_areUnitsEvaluated = false;
+    bool m_mayReplay = false;
+    bool m_hasLookedForReplays = false;
+    /// In the order in which they were first changed.
+    std::vector<Original> m_originals;
+    std::unordered_set<const KZxExprTree*> m_keptNodes;
+    std::unordered_set<const KZxExprTree*> m_keptSubtrees;
 };
 
 } // namespace
 
+/// Laying analyses down again keeps most chains in proportion to their size. Where the numbers cycle through too many
+/// states for that, the run gives up, and the tree is analysed again from where it began, without: that takes longer
+/// but needs no walks over whole subtrees.
 KZxUnit::PostParseStatus PostParseAnalysis(KZxExprTree& tree, const KZxPostParseCtx& context, bool unitsAreEvaluated) {
-    return Analysis(context, tree, unitsAreEvaluated)
-        .AnalyseRoot(tree, {context.expectedUnit, context.replacementUnit, context.keep, context.stripAnglesInTrig,
-                            context.stripAngles});
+    const Role role{context.expectedUnit, context.replacementUnit, context.keep, context.stripAnglesInTrig,
+                    context.stripAngles};
+    {
+        Analysis replaying(context, tree, unitsAreEvaluated, true);
+        const Status status = replaying.AnalyseRoot(tree, role);
+        if (!replaying.HasGivenUpReplaying())
+            return status;
+        replaying.PutBack();
+    }
+    return Analysis(context, tree, unitsAreEvaluated, false).AnalyseRoot(tree, role);
 }
 
 KZxUnit::PostParseStatus KZxExprTree::PostParseAnalysis(const KZxPostParseCtx& context) {
