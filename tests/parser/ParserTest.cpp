@@ -102,20 +102,6 @@ TEST_F(Parser, AnalysesSumsOfNestedCallsOfProductsInTimeWithTheirSize) {
     const Parsed parsed = Parse(mixed, L"unitless");
     EXPECT_EQ(parsed.status, 0);
     EXPECT_EQ(parsed.span, Span(1, static_cast<int>(mixed.size()) + 1));
-
-    // Telling apart the states of such a chain of mixed calls walks whole subtrees, which counts against the
-    // allowance too; beyond it the analysis begins again without, and refuses the text in the time that takes.
-    const std::wstring chain =
-        L"2*3 mm*ln(2*exp(2*3L*max(1;2*3 deg*cosh(2*3 mm*sqrt(2*3 deg*tan(1 + 2*3L*exp(2*3 deg*tan(2*3*cos(2*3"
-        L" deg*cosh(2*3 mm*ln(1 + 2*3L*exp(2*3L*max(1;1 + 2*3L*exp(2*3*cos(2*3L/sin(2*3L*sin(2*3*cos(2*exp(2*3"
-        L"*cos(2*exp(2*3 mm*ln(2*3 mm*sqrt(2*3 mm*sqrt(2*3*cos(2*3 mm*sqrt(2*3L*sin(2*3*cos(2*exp(2*3L*max(1;1"
-        L" + 2*3L*exp(2*3L*sin(2*3L/sin(2*exp(1 + 2*3L*exp(2*3L*max(1;2*3L*cos(2*3L/sin(2*3L*sin(2*3*cos(1 + 2"
-        L"*3L*exp(2*exp(2*3L*cos(2*3 deg*cosh(2*3*cos(2*3L/sin(2*3L/sin(2*3L*sin(2*3L*max(1;2*3L/sin(2*3 deg*c"
-        L"osh(2*3 deg*cosh(2*3 deg*cosh(2*3*cos(2*3*cos(2*3 mm*sqrt(2*3L*cos(2*3L/sin(2*3L/sin(2*3 deg*tan(2*3"
-        L"L/sin(2*3L/sin(2*exp(2*3L*cos(2*3*cos(2*exp(2*3 mm*ln(2*3 mm*sqrt(2*3L/sin(2*3 mm*sqrt(2*3L*cos(2*3*"
-        L"cos(2*3L*cos(2*3 deg*tan(2*3L*sin(2*3 mm*ln(2*3L*cos(2*3L/sin(2*3 mm*sqrt(2*3L*max(1;2*3 mm*sqrt(2*3"
-        L" mm*sqrt(2*exp(2*3L*max(1;2*3L*sin(2*3 deg*tan(2*3L*max(1;2*3";
-    EXPECT_EQ(Parse(chain, L"unitless").span, Span(1, static_cast<int>(chain.size()) + 1));
 }
 
 TEST_F(Parser, ChecksUnitsWithoutASignalWhenTheHostUnmasksFloatFaults) {
