@@ -41,7 +41,8 @@ public:
 
 /// A map from a key to any number of values. It iterates the keys in insertion order and each key's values newest
 /// first. Moving one copies it. Every change, or chance of one, moves its version on, so that whoever keeps a copy of
-/// what it held can tell when that copy is out of date.
+/// what it held can tell when that copy is out of date. Every change but an insert, or chance of one, also moves its
+/// reshape count on: while that stands, the pairs listed since some earlier size are all that came.
 template <class K, class V, class Hash = HqxHash<K>, class Equal = std::equal_to<K>>
 class HqxHashedMultiMap {
 public:
@@ -112,6 +113,7 @@ public:
         m_keys = other.m_keys;
         m_list = other.m_list;
         m_version = std::max(m_version, other.m_version) + 1;
+        m_reshapes = std::max(m_reshapes, other.m_reshapes) + 1;
         return *this;
     }
 
@@ -152,6 +154,7 @@ public:
     template <class Predicate>
     void erase_if(Predicate predicate) {
         ++m_version;
+        ++m_reshapes;
         if (std::erase_if(m_list, [&](const Bucket& bucket) { return predicate(bucket.pair); }) != 0)
             BuildMap();
     }
@@ -164,6 +167,7 @@ public:
 
     void clear() {
         ++m_version;
+        ++m_reshapes;
         m_keys.clear();
         m_list.clear();
     }
@@ -174,9 +178,11 @@ public:
     }
     void rehash() { m_keys.rehash(); }
     std::uint64_t Version() const { return m_version; }
+    std::uint64_t Reshapes() const { return m_reshapes; }
 
     value_type& ListValue(std::int32_t position) {
         ++m_version;
+        ++m_reshapes;
         return m_list[position].pair;
     }
     const value_type& ListValue(std::int32_t position) const { return m_list[position].pair; }
@@ -208,4 +214,5 @@ private:
     KeyTable m_keys;
     std::vector<Bucket> m_list;
     std::uint64_t m_version = 0;
+    std::uint64_t m_reshapes = 0;
 };

@@ -102,6 +102,20 @@ protected:
         return slot;
     }
 
+    /// Puts an entry whose key is not there yet at that position; those from there on move one place back.
+    void insertAt(std::size_t position, const Entry& entry) {
+        m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(position), entry);
+        if (m_slots.empty() || static_cast<float>(size()) / static_cast<float>(m_slots.size()) > kMaxLoad) {
+            rehash();
+            return;
+        }
+        if (position + 1 != size()) {
+            for (std::int32_t& slot : m_slots)
+                slot += slot >= static_cast<std::int32_t>(position);
+        }
+        Enter(static_cast<std::int32_t>(position));
+    }
+
     /// Removes one entry, keeping the order of the others, and returns the position it had. `key` may be its own.
     std::int32_t remove1(const Key& key) {
         const std::int32_t position = m_slots.empty() ? arraylookup(key) : RemoveFromIndex(key);

@@ -35,6 +35,9 @@ public:
     /// `append` is for elements known to be new. It drops the index: call `rehash` before searching a large set.
     void push_back(const T& element, bool append = false) { this->add(element, append); }
 
+    /// For an element known to be new. Costs a pass over the index unless it goes at the end.
+    void InsertAt(std::size_t position, const T& element) { this->insertAt(position, element); }
+
     std::size_t erase(const T& element) { return this->remove1(element) == Array::kAbsent ? 0 : 1; }
     iterator erase(iterator position) { return Array::IteratorAt(std::as_const(m_entries), this->remove1(*position)); }
     void pop_back() {

@@ -399,8 +399,21 @@ private:
                                         YlmRef<KZxSolver>& solver, KZxUndirectedConstraintSet& pending, bool& changed);
 
     HqxResult UpdateSortCache();
+    struct KeptOrder;
+    /// Places into the sort cache the nodes listed since it was sorted, as a sort afresh would place them. False, and
+    /// nothing changed, where only a sort afresh can tell.
+    bool PlaceAddedNodes();
+    void PlaceDueNode(const YlmRef<KZxNode>& node, KeptOrder& kept);
+    void KeepOrder(std::vector<std::int32_t> dueAfter);
+    /// After a change to the table that is not an addition at its end.
+    void ForgetKeptOrder();
     HqxResult SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
                                     KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected);
+    /// The same, and when `dueAfter` is not null and the fragment's own queue places the nodes, for each node of
+    /// `out` the position of the node whose placing made it due; fewer entries where the order comes about otherwise.
+    HqxResult SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
+                                    KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected,
+                                    std::vector<std::int32_t>* dueAfter);
     HqxResult SortNodeSetForComputeSet(const KZxNodeSet& set, KZxNodeSet* out);
     /// Drops what follows the node in a sorted set, but for hidden sinkers and the hidden nodes around them.
     static void TrimSetAtNode(KZxNodeSet& set, const YlmRef<KZxNode>& node);
@@ -477,6 +490,7 @@ private:
 
     // Neither stored nor cloned.
     std::unique_ptr<KZxNodeSet> m_sortCache;          ///< The own nodes in compute order; null until first needed.
+    std::unique_ptr<KeptOrder> m_keptOrder;           ///< How the root's sort cache came about; null when unknown.
     std::unique_ptr<KZxDependencyMap> m_successorMap; ///< Both maps are null until the root's first update.
     std::unique_ptr<KZxDependencyMap> m_predecessorMap;
     std::shared_ptr<KZxGraphForm> m_graphForm;           ///< The root's; null until first needed.

@@ -206,11 +206,13 @@ public:
         CreateMaps();
 
         Negotiation negotiation;
-        if (const KZxNodes nodes = AllNodes(); !nodes.empty()) {
+        // An incremental pass reads the whole list only for a changed constraint's solver, and copying it touches
+        // every node.
+        if (HasNodes()) {
             if (mayMend && !m_root.m_needsFullMapPass && KZxFragmentIncrementalMapUpdate::IsActive(&m_root)) {
-                IncrementalPass(nodes, negotiation);
+                IncrementalPass(negotiation);
             } else {
-                FullPass(nodes, &negotiation);
+                FullPass(AllNodes(), &negotiation);
             }
         }
         m_root.UnsetFlag(KZxFragment::kChangeFlags);
@@ -232,6 +234,12 @@ private:
         KZxNodes nodes;
         m_root.GetNodesRecursive(nodes);
         return nodes;
+    }
+
+    /// Whether `AllNodes` would list any.
+    bool HasNodes() const {
+        return !m_root.m_nodes.empty() ||
+               std::ranges::any_of(m_root.Descendants(), [](const auto& below) { return !below->m_nodes.empty(); });
     }
 
     void CreateMaps() {
@@ -274,7 +282,7 @@ private:
         FillAfresh(nodes, negotiation);
     }
 
-    void IncrementalPass(const KZxNodes& allNodes, Negotiation& negotiation) {
+    void IncrementalPass(Negotiation& negotiation) {
         const KZxMapUpdateQueues& queues = KZxProcessWide<KZxMapUpdateQueues>::Get();
         KZxNodes queued;
         KZxNodes changed;
@@ -288,7 +296,7 @@ private:
             changed.push_back(KZxBrowserUtil::GetStopNode(&m_root));
             queued.insert(queued.end(), changed.begin(), changed.end());
             bereft = RemoveEdgesOf(changed);
-            OfferGroupsOf(changed, allNodes, negotiation);
+            OfferGroupsOf(changed, negotiation);
         }
         for (const YlmRef<KZxNode>& node : queued)
             negotiation.Offer(node);
@@ -313,7 +321,7 @@ private:
     }
 
     /// Offers every constraint that shares its solver with a changed one.
-    static void OfferGroupsOf(const KZxNodes& changed, const KZxNodes& allNodes, Negotiation& negotiation) {
+    void OfferGroupsOf(const KZxNodes& changed, Negotiation& negotiation) const {
         KZxNodeSet solvers;
         for (const YlmRef<KZxNode>& node : changed) {
             if (const YlmRef<KZxSolver> solver = LiveSolverOf(node); solver.IsNotNull())
@@ -321,7 +329,7 @@ private:
         }
         if (solvers.empty())
             return;
-        for (const YlmRef<KZxNode>& node : allNodes) {
+        for (const YlmRef<KZxNode>& node : AllNodes()) {
             if (solvers.contains(LiveSolverOf(node)))
                 negotiation.Offer(node);
         }

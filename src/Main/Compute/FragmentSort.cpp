@@ -1,5 +1,6 @@
 #include <Main/Compute/Edges.h>
 #include <Main/Compute/GraphForm.h>
+#include <Main/Compute/KeptOrder.h>
 #include <vexadil/compute/TieBreaker.h>
 #include <vexadil/graph/Solver.h>
 
@@ -14,6 +15,9 @@
 namespace {
 
 using NodeSpan = std::span<const YlmRef<KZxNode>>;
+using DueAfter = std::vector<std::int32_t>;
+/// Where a node became due: for one without predecessors, at the start.
+constexpr std::int32_t kSeed = -1;
 
 class FirstInFirstOut final : public KZxTieBreakerFunctionObject {
 public:
@@ -54,11 +58,15 @@ public:
         }
     }
 
-    /// False when the count does not come out.
-    bool PlaceAll(KZxTieBreakerFunctionObject& ready, KZxNodeSet& out) {
+    /// False when the count does not come out. `dueAfter`, when not null, gets for each push the position in `out`
+    /// of the node whose placing made it due: which `ready` must then give back in the order pushed.
+    bool PlaceAll(KZxTieBreakerFunctionObject& ready, KZxNodeSet& out, DueAfter* dueAfter) {
         for (const YlmRef<KZxNode>& node : m_nodes) {
-            if (TakesPart(node) && !HasPredecessors(node))
+            if (TakesPart(node) && !HasPredecessors(node)) {
                 ready.push(node);
+                if (dueAfter)
+                    dueAfter->push_back(kSeed);
+            }
         }
         out.reserve(m_nodes.size());
         do {
@@ -67,16 +75,24 @@ public:
                 if (IsHeldBack(node))
                     continue;
                 out.insert(node);
+                const auto placed = static_cast<std::int32_t>(out.size() - 1);
                 for (const YlmRef<KZxNode>& successor : m_successors.ValuesOf(node)) {
                     // A successor without an entry has no predecessor among the nodes, and so is never due.
                     const auto unplaced = m_unplaced.find(successor);
-                    if (unplaced != m_unplaced.end() && unplaced->second.liesIn && --unplaced->second.predecessors == 0)
+                    if (unplaced != m_unplaced.end() && unplaced->second.liesIn &&
+                        --unplaced->second.predecessors == 0) {
                         ready.push(successor);
+                        if (dueAfter)
+                            dueAfter->push_back(placed);
+                    }
                 }
                 if (!m_readersAcross.empty())
                     ReleaseReadersOf(node, ready);
             }
         } while (ReleaseFirstHeld(ready));
+        // Readers held back are placed out of turn.
+        if (dueAfter && !m_readersAcross.empty())
+            dueAfter->clear();
         return out.empty() == m_nodes.empty() && m_nodes.size() == m_skippedCount + out.size();
     }
 
@@ -165,8 +181,9 @@ class DenseSort {
 public:
     DenseSort(NodeSpan nodes, const KZxGraphForm& form) : m_nodes(nodes), m_form(form) {}
 
-    /// Nothing when it declines, else whether the count came out. `out` must be empty.
-    std::optional<bool> PlaceAll(const YlmRef<KZxFragment>& fragment, KZxNodeSet& out) {
+    /// Nothing when it declines, else whether the count came out. `out` must be empty. `dueAfter`, when not null,
+    /// gets for each node of `out` the position of the node whose placing made it due, unless readers were held back.
+    std::optional<bool> PlaceAll(const YlmRef<KZxFragment>& fragment, KZxNodeSet& out, DueAfter* dueAfter) {
         if (!Number() || !Count(fragment))
             return std::nullopt;
         std::vector<std::int32_t> order;
@@ -176,9 +193,13 @@ public:
                 order.push_back(static_cast<std::int32_t>(position));
         }
         if (m_readersAcross.empty()) {
+            if (dueAfter)
+                dueAfter->assign(order.size(), kSeed);
             for (std::size_t next = 0; next < order.size(); ++next) {
-                for (const std::int32_t successor : SuccessorsOf(order[next]))
-                    CountDown(successor, order);
+                for (const std::int32_t successor : SuccessorsOf(order[next])) {
+                    if (CountDown(successor, order) && dueAfter)
+                        dueAfter->push_back(static_cast<std::int32_t>(next));
+                }
             }
         } else {
             order = PlaceHoldingReadersBack(std::move(order));
@@ -203,10 +224,13 @@ public:
     }
 
 private:
-    void CountDown(std::int32_t successor, std::vector<std::int32_t>& ready) {
+    /// Whether it made the successor due.
+    bool CountDown(std::int32_t successor, std::vector<std::int32_t>& ready) {
         const std::int32_t position = m_positions[successor];
-        if (position >= 0 && m_liesIn[position] && --m_predecessors[position] == 0)
-            ready.push_back(position);
+        if (position < 0 || !m_liesIn[position] || --m_predecessors[position] != 0)
+            return false;
+        ready.push_back(position);
+        return true;
     }
 
     /// As the plain sort places them, with readers across another fragment held back as it holds them.
@@ -449,19 +473,27 @@ KZxTieBreakerFunctionObject* KZxFragment::SetTieBreakerFunctionObject(KZxTieBrea
 
 HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
                                              KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected) {
+    return SortNodesComputeOrder(first, last, successors, out, skipUndirected, nullptr);
+}
+
+HqxResult KZxFragment::SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,
+                                             KZxDependencyMap* successors, KZxNodeSet* out, bool skipUndirected,
+                                             std::vector<std::int32_t>* dueAfter) {
     const NodeSpan nodes(first, last);
+    if (m_tieBreaker)
+        dueAfter = nullptr;
     const bool isRootMap = successors && successors == GetSuccessorMap();
     std::optional<bool> isPlaced;
     // The arrays cost a pass over the whole map, which a small sub-fragment's own sort would not make.
     if (isRootMap && !m_tieBreaker && !skipUndirected && out->empty() &&
         KZxGraphForm::IsSmallBeside(*successors, nodes.size())) {
         if (const KZxGraphForm* form = GraphForm().Of(*successors))
-            isPlaced = DenseSort(nodes, *form).PlaceAll(this, *out);
+            isPlaced = DenseSort(nodes, *form).PlaceAll(this, *out, dueAfter);
     }
     if (!isPlaced) {
         FirstInFirstOut queue(m_tieBreaker ? 0 : nodes.size());
         TopologicalSort sort(nodes, OrEmpty(successors), this, skipUndirected);
-        isPlaced = sort.PlaceAll(m_tieBreaker ? *m_tieBreaker : queue, *out);
+        isPlaced = sort.PlaceAll(m_tieBreaker ? *m_tieBreaker : queue, *out, dueAfter);
     }
     if (*isPlaced)
         return {};
@@ -481,14 +513,148 @@ HqxResult KZxFragment::UpdateSortCache() {
     const YlmTxnMgr::TrustScope trust;
     if (!m_sortCache)
         m_sortCache = std::make_unique<KZxNodeSet>();
+    if (result.IsOk() && PlaceAddedNodes()) {
+        UnsetFlag(kSortNeeded);
+        return {};
+    }
+    ForgetKeptOrder();
     m_sortCache->clear();
     SetFlag(kSortNeeded);
+    // Only the root's own order, with its own queue, can be kept: a sub-fragment's depends on its parent's nodes.
+    const bool mayKeep = IsRoot() && !m_tieBreaker;
+    DueAfter dueAfter;
     if (result.IsOk())
-        result =
-            SortNodesComputeOrder(GetNodes().begin(), GetNodes().end(), GetSuccessorMap(), m_sortCache.get(), false);
-    if (result.IsOk())
+        result = SortNodesComputeOrder(GetNodes().begin(), GetNodes().end(), GetSuccessorMap(), m_sortCache.get(),
+                                       false, mayKeep ? &dueAfter : nullptr);
+    if (result.IsOk()) {
         UnsetFlag(kSortNeeded);
+        if (mayKeep && dueAfter.size() == m_sortCache->size() && dueAfter.size() == GetNodes().size())
+            KeepOrder(std::move(dueAfter));
+    }
     return result;
+}
+
+void KZxFragment::ForgetKeptOrder() {
+    m_keptOrder.reset();
+}
+
+void KZxFragment::KeepOrder(std::vector<std::int32_t> dueAfter) {
+    auto kept = std::make_unique<KeptOrder>();
+    kept->dueAfter = std::move(dueAfter);
+    kept->successors = GetSuccessorMap();
+    kept->predecessors = GetPredecessorMap();
+    kept->successorReshapes = kept->successors->Reshapes();
+    kept->predecessorReshapes = kept->predecessors->Reshapes();
+    kept->successorPairs = kept->successors->size();
+    kept->predecessorPairs = kept->predecessors->size();
+    kept->listed = GetNodes().size();
+    kept->lastListed = GetNodes().empty() ? nullptr : GetNodes().back();
+    m_keptOrder = std::move(kept);
+}
+
+bool KZxFragment::PlaceAddedNodes() {
+    const KZxDependencyMap* const successors = GetSuccessorMap();
+    const KZxDependencyMap* const predecessors = GetPredecessorMap();
+    KeptOrder* const kept = m_keptOrder.get();
+    if (!kept || m_tieBreaker || m_listsANodeTwice || successors != kept->successors ||
+        predecessors != kept->predecessors || successors->Reshapes() != kept->successorReshapes ||
+        predecessors->Reshapes() != kept->predecessorReshapes ||
+        successors->size() - kept->successorPairs != predecessors->size() - kept->predecessorPairs ||
+        m_nodes.size() < kept->listed || (kept->listed != 0 && m_nodes[kept->listed - 1] != kept->lastListed) ||
+        m_sortCache->size() != kept->listed)
+        return false;
+    const NodeSpan added(m_nodes.begin() + static_cast<std::ptrdiff_t>(kept->listed), m_nodes.end());
+    const std::span<const KZxDependencyMap::Bucket> pairs(
+        successors->GetList().begin() + static_cast<std::ptrdiff_t>(kept->successorPairs), successors->GetList().end());
+
+    // The added nodes are own and new to the order; every pair since leads into one of them, from the order or from
+    // another of them; and no pair from before leads into one, which would count too.
+    struct Arrival {
+        std::int32_t pairs = 0;
+        std::int32_t fromAdded = 0; ///< Those not placed yet.
+    };
+    HqxHashedMap<YlmRef<KZxNode>, Arrival> arrivals;
+    for (const YlmRef<KZxNode>& node : added) {
+        if (!LiesIn(node, this) || m_sortCache->contains(node) || arrivals.contains(node))
+            return false;
+        arrivals[node];
+    }
+    for (const KZxDependencyMap::Bucket& bucket : pairs) {
+        const auto arrival = arrivals.find(bucket.pair.second);
+        if (arrival == arrivals.end())
+            return false;
+        const bool isFromAdded = arrivals.contains(bucket.pair.first);
+        if (!isFromAdded && !m_sortCache->contains(bucket.pair.first))
+            return false;
+        ++arrival->second.pairs;
+        arrival->second.fromAdded += isFromAdded ? 1 : 0;
+    }
+    for (const YlmRef<KZxNode>& node : added) {
+        std::int32_t count = 0;
+        for ([[maybe_unused]] const YlmRef<KZxNode>& predecessor : predecessors->ValuesOf(node))
+            ++count;
+        if (count != arrivals.find(node)->second.pairs)
+            return false;
+    }
+
+    // Each goes in after the added nodes that it depends on; so nothing placed yet depends on it. Any such order
+    // comes out the same.
+    KZxNodes due;
+    due.reserve(added.size());
+    for (const YlmRef<KZxNode>& node : added) {
+        if (arrivals.find(node)->second.fromAdded == 0)
+            due.push_back(node);
+    }
+    for (std::size_t next = 0; next < due.size(); ++next) {
+        for (const YlmRef<KZxNode>& successor : successors->ValuesOf(due[next])) {
+            if (--arrivals.find(successor)->second.fromAdded == 0)
+                due.push_back(successor);
+        }
+    }
+    if (due.size() != added.size())
+        return false; // A cycle, which the sort reports.
+
+    std::unique_ptr<KeptOrder> keeping = std::move(m_keptOrder);
+    for (const YlmRef<KZxNode>& node : due)
+        PlaceDueNode(node, *keeping);
+    keeping->successorPairs = successors->size();
+    keeping->predecessorPairs = predecessors->size();
+    keeping->listed = m_nodes.size();
+    keeping->lastListed = m_nodes.empty() ? nullptr : m_nodes.back();
+    m_keptOrder = std::move(keeping);
+    return true;
+}
+
+void KZxFragment::PlaceDueNode(const YlmRef<KZxNode>& node, KeptOrder& kept) {
+    DueAfter& dueAfter = kept.dueAfter;
+    std::int32_t last = kSeed;
+    for (const YlmRef<KZxNode>& predecessor : GetPredecessorMap()->ValuesOf(node))
+        last = std::max(last, m_sortCache->lookup(predecessor));
+
+    // Among those that the last-placed predecessor made due, by when each was read last among its successors: a
+    // successor's count runs out at its last pair. A node without predecessors goes after the others.
+    const auto seeds = std::ranges::partition_point(dueAfter, [](std::int32_t after) { return after == kSeed; });
+    auto at = seeds;
+    if (last != kSeed) {
+        at = std::lower_bound(seeds, dueAfter.end(), last);
+        const auto siblingsEnd = std::upper_bound(at, dueAfter.end(), last);
+        if (at != siblingsEnd) {
+            HqxHashedMap<YlmRef<KZxNode>, std::int32_t> lastRead;
+            std::int32_t read = 0;
+            for (const YlmRef<KZxNode>& successor : GetSuccessorMap()->ValuesOf((*m_sortCache)[last]))
+                lastRead[successor] = read++;
+            const std::int32_t nodeRead = lastRead[node];
+            while (at != siblingsEnd && lastRead[(*m_sortCache)[at - dueAfter.begin()]] < nodeRead)
+                ++at;
+        }
+    }
+    const auto position = static_cast<std::int32_t>(at - dueAfter.begin());
+    if (at != dueAfter.end()) {
+        for (std::int32_t& after : dueAfter)
+            after += after >= position ? 1 : 0;
+    }
+    dueAfter.insert(dueAfter.begin() + position, last);
+    m_sortCache->InsertAt(static_cast<std::size_t>(position), node);
 }
 
 HqxResult KZxFragment::SortNodesComputeOrder(const KZxNodeSet& set, KZxNodeSet* out) {

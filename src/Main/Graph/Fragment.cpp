@@ -3,6 +3,7 @@
 #include <vexadil/graph/Fragment.h>
 
 #include <Main/Compute/ComputeMemo.h>
+#include <Main/Compute/KeptOrder.h>
 #include <Main/Startup/ClassDefinition.h>
 
 #include <Ojx/FeatureTag.h>

@@ -56,6 +56,7 @@ void KZxFragment::Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed
     if (isListed) {
         // A cloned table gave the node its place, but no number.
         StopTrackingStaleNodes();
+        ForgetKeptOrder();
     } else {
         NodeTableChanging();
         m_nodes.push_back(node);
@@ -82,6 +83,7 @@ void KZxFragment::Remove(YlmRef<KZxNode> node) {
         if (KZxFragment* home = node->m_fragment.GetTarget(); home && home != this)
             home->StopTrackingStaleNodes();
         NodeTableChanging();
+        ForgetKeptOrder();
         m_nodes.erase(entry);
         node->m_fragment = nullptr;
         node->m_tableOrdinal = 0;
@@ -113,6 +115,7 @@ std::uint32_t KZxFragment::RemoveNullNodes() {
     if (std::ranges::none_of(m_nodes, isNull))
         return 0;
     NodeTableChanging();
+    ForgetKeptOrder();
     return static_cast<std::uint32_t>(std::erase_if(m_nodes, isNull));
 }
 
@@ -129,6 +132,7 @@ void KZxFragment::RemoveDeadWeight(const KZxNodes& dead) {
         }
     }
     NodeTableChanging();
+    ForgetKeptOrder();
     std::erase_if(m_nodes, [&](const YlmRef<KZxNode>& node) { return !node.HasTarget() || leaving.contains(node); });
     IndexNodesById();
     FlagChange(kNodeDeleted);
@@ -137,6 +141,7 @@ void KZxFragment::RemoveDeadWeight(const KZxNodes& dead) {
 void KZxFragment::PostRestoreNodeIdMap() {
     NodeTableChanging();
     StopTrackingStaleNodes();
+    ForgetKeptOrder();
     std::erase_if(m_nodes, [this](const YlmRef<KZxNode>& node) {
         return node.HasTarget() ? Ylm::SegmentOf(node) != Ylm::SegmentOf(this) : !node.IsTargetDeleted();
     });

@@ -65,6 +65,7 @@ void KZxNode::Reset() {
     // The table still lists the node, but the fragment would no longer hear of its edits; and an `Add` lists it again.
     if (KZxFragment* fragment = m_fragment.GetTarget()) {
         fragment->StopTrackingStaleNodes();
+        fragment->ForgetKeptOrder();
         fragment->m_listsANodeTwice = true;
     }
     m_fragment = nullptr;
