@@ -400,10 +400,12 @@ private:
 
     HqxResult UpdateSortCache();
     struct KeptOrder;
-    /// Places into the sort cache the nodes listed since it was sorted, as a sort afresh would place them. False, and
-    /// nothing changed, where only a sort afresh can tell.
+    /// Places into the sort cache the nodes listed since it was sorted, and places again those that new pairs lead
+    /// into, with all that depend on them, as a sort afresh would place them. False, and nothing changed, where only a
+    /// sort afresh can tell.
     bool PlaceAddedNodes();
     void PlaceDueNode(const YlmRef<KZxNode>& node, KeptOrder& kept);
+    void TakeOutOfOrder(std::int32_t position, KeptOrder& kept);
     void KeepOrder(std::vector<std::int32_t> dueAfter);
     /// After a change to the table that is not an addition at its end.
     void ForgetKeptOrder();

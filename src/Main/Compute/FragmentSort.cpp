@@ -566,55 +566,82 @@ bool KZxFragment::PlaceAddedNodes() {
     const NodeSpan added(m_nodes.begin() + static_cast<std::ptrdiff_t>(kept->listed), m_nodes.end());
     const std::span<const KZxDependencyMap::Bucket> pairs(
         successors->GetList().begin() + static_cast<std::ptrdiff_t>(kept->successorPairs), successors->GetList().end());
+    if (added.empty() && pairs.empty())
+        return true;
 
-    // The added nodes are own and new to the order; every pair since leads into one of them, from the order or from
-    // another of them; and no pair from before leads into one, which would count too.
-    struct Arrival {
-        std::int32_t pairs = 0;
-        std::int32_t fromAdded = 0; ///< Those not placed yet.
-    };
-    HqxHashedMap<YlmRef<KZxNode>, Arrival> arrivals;
+    // What may move: the added nodes, the nodes that the pairs since lead into, and all that depend on those. The
+    // rest keep their order, since none of them waits for one of these. Each pair since joins two nodes of the order
+    // or added ones; and no pair from before leads into an added node, which would count too.
+    KZxNodeSet moving;
     for (const YlmRef<KZxNode>& node : added) {
-        if (!LiesIn(node, this) || m_sortCache->contains(node) || arrivals.contains(node))
+        if (!LiesIn(node, this) || m_sortCache->contains(node) || !moving.insert(node).second)
             return false;
-        arrivals[node];
     }
+    std::size_t newPairsIntoAdded = 0;
     for (const KZxDependencyMap::Bucket& bucket : pairs) {
-        const auto arrival = arrivals.find(bucket.pair.second);
-        if (arrival == arrivals.end())
+        const auto& [from, to] = bucket.pair;
+        const bool isToPlaced = m_sortCache->contains(to);
+        if (!(m_sortCache->contains(from) || moving.contains(from)) || !(isToPlaced || moving.contains(to)))
             return false;
-        const bool isFromAdded = arrivals.contains(bucket.pair.first);
-        if (!isFromAdded && !m_sortCache->contains(bucket.pair.first))
-            return false;
-        ++arrival->second.pairs;
-        arrival->second.fromAdded += isFromAdded ? 1 : 0;
+        if (isToPlaced)
+            moving.insert(to);
+        else
+            ++newPairsIntoAdded;
     }
+    std::size_t pairsIntoAdded = 0;
     for (const YlmRef<KZxNode>& node : added) {
-        std::int32_t count = 0;
         for ([[maybe_unused]] const YlmRef<KZxNode>& predecessor : predecessors->ValuesOf(node))
-            ++count;
-        if (count != arrivals.find(node)->second.pairs)
+            ++pairsIntoAdded;
+    }
+    if (pairsIntoAdded != newPairsIntoAdded)
+        return false;
+    // Each node of the order placed again costs two passes over it, where a sort afresh costs a few.
+    constexpr std::size_t kMostMoved = 16;
+    for (std::size_t next = added.size(); next < moving.size(); ++next) {
+        if (!LiesIn(moving[next], this))
+            return false;
+        for (const YlmRef<KZxNode>& successor : successors->ValuesOf(moving[next])) {
+            if (m_sortCache->contains(successor))
+                moving.insert(successor);
+        }
+        if (moving.size() - added.size() > kMostMoved)
             return false;
     }
 
-    // Each goes in after the added nodes that it depends on; so nothing placed yet depends on it. Any such order
-    // comes out the same.
+    // Each goes in after those of them that it depends on, so that nothing placed yet depends on it; any such order
+    // comes out the same. A node of the order that no longer depends on any would go among the first by its place in
+    // the table, which only a sort afresh looks up.
+    HqxHashedMap<YlmRef<KZxNode>, std::int32_t> waiting;
+    for (const YlmRef<KZxNode>& node : moving) {
+        std::int32_t& count = waiting[node];
+        bool hasPredecessor = false;
+        for (const YlmRef<KZxNode>& predecessor : predecessors->ValuesOf(node)) {
+            hasPredecessor = true;
+            count += moving.contains(predecessor) ? 1 : 0;
+        }
+        if (!hasPredecessor && m_sortCache->contains(node))
+            return false;
+    }
     KZxNodes due;
-    due.reserve(added.size());
-    for (const YlmRef<KZxNode>& node : added) {
-        if (arrivals.find(node)->second.fromAdded == 0)
+    due.reserve(moving.size());
+    for (const YlmRef<KZxNode>& node : moving) {
+        if (waiting[node] == 0)
             due.push_back(node);
     }
     for (std::size_t next = 0; next < due.size(); ++next) {
         for (const YlmRef<KZxNode>& successor : successors->ValuesOf(due[next])) {
-            if (--arrivals.find(successor)->second.fromAdded == 0)
+            if (const auto count = waiting.find(successor); count != waiting.end() && --count->second == 0)
                 due.push_back(successor);
         }
     }
-    if (due.size() != added.size())
+    if (due.size() != moving.size())
         return false; // A cycle, which the sort reports.
 
     std::unique_ptr<KeptOrder> keeping = std::move(m_keptOrder);
+    for (const YlmRef<KZxNode>& node : moving) {
+        if (const std::int32_t position = m_sortCache->lookup(node); position >= 0)
+            TakeOutOfOrder(position, *keeping);
+    }
     for (const YlmRef<KZxNode>& node : due)
         PlaceDueNode(node, *keeping);
     keeping->successorPairs = successors->size();
@@ -623,6 +650,15 @@ bool KZxFragment::PlaceAddedNodes() {
     keeping->lastListed = m_nodes.empty() ? nullptr : m_nodes.back();
     m_keptOrder = std::move(keeping);
     return true;
+}
+
+void KZxFragment::TakeOutOfOrder(std::int32_t position, KeptOrder& kept) {
+    // Those that it made due are taken out too, so what is left stays in order.
+    DueAfter& dueAfter = kept.dueAfter;
+    dueAfter.erase(dueAfter.begin() + position);
+    for (std::int32_t& after : dueAfter)
+        after -= after > position ? 1 : 0;
+    m_sortCache->erase(m_sortCache->begin() + position);
 }
 
 void KZxFragment::PlaceDueNode(const YlmRef<KZxNode>& node, KeptOrder& kept) {
