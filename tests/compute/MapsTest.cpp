@@ -1,5 +1,7 @@
 #include "EngineTest.h"
 
+#include <support/SolverHost.h>
+
 #include <vexadil/graph/IncrementalMapUpdate.h>
 
 #include <Hqx/Preferences.h>
@@ -8,6 +10,22 @@
 
 #include <random>
 #include <set>
+
+// The root's maps are the library's own. An explicit instantiation may name a private member, and so lets the test
+// compare them whole.
+using MapMember = std::unique_ptr<KZxDependencyMap> KZxFragment::*;
+struct SuccessorsTag {
+    friend MapMember MemberOf(SuccessorsTag);
+};
+struct PredecessorsTag {
+    friend MapMember MemberOf(PredecessorsTag);
+};
+template <class Tag, MapMember member>
+struct Expose {
+    friend MapMember MemberOf(Tag) { return member; }
+};
+template struct Expose<SuccessorsTag, &KZxFragment::m_successorMap>;
+template struct Expose<PredecessorsTag, &KZxFragment::m_predecessorMap>;
 
 namespace {
 
@@ -226,5 +244,107 @@ TEST_P(RandomGraph, StaysRightThroughIncrementalUpdatesAndMinimumComputes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RandomGraph, testing::Range(1u, 6u));
+
+/// Defers its own edges as the marker does, but declares what it is given.
+struct Marker : TestConstraint {
+    using TestConstraint::TestConstraint;
+    bool IsStopNode() const override { return true; }
+};
+
+/// Random edits outside any scope, each followed by a full pass, whose maps must be those that a pass over emptied
+/// maps gives: a full pass keeps what the maps hold when they begin with what it enters.
+class FullPasses : public EngineTest, public testing::WithParamInterface<unsigned> {
+protected:
+    using Pairs = std::vector<std::pair<YlmRefBase, YlmRefBase>>;
+
+    std::size_t Below(std::size_t bound) { return random() % bound; }
+    YlmRef<KZxNode> AnyState() { return states[Below(states.size())]; }
+
+    /// Inputs may repeat, and may be constraints, but all come before the step's output.
+    void Rewire(std::size_t i) {
+        const auto own = std::find(states.begin(), states.end(), steps[i]->outputs[0]) - states.begin();
+        KZxNodes& inputs = steps[i]->inputs;
+        inputs.clear();
+        for (std::size_t count = Below(4); count > 0; --count)
+            inputs.push_back(Below(5) == 0 && i > 0 ? YlmRef<KZxNode>(steps[Below(i)])
+                                                    : states[Below(static_cast<std::size_t>(own))]);
+    }
+    void AddStep(bool isMarker) {
+        const auto step = isMarker ? YlmRef<TestConstraint>(Make<Marker>(root)) : Constraint({}, {});
+        states.push_back(State());
+        step->outputs = {states.back()};
+        steps.push_back(step);
+        Rewire(steps.size() - 1);
+    }
+
+    void Edit() {
+        switch (Below(20)) {
+        case 0:
+            Make<TestRelation>(root, KZxNodes{AnyState(), AnyState()}, KZxSolverFactories{&factory});
+            break;
+        case 1: // A marker's pairs come last, so that what is added after it changes what the maps end with.
+            return AddStep(GetParam() % 4 == 0);
+        case 2: // The host answers anew without saying so; a later pass must still see it.
+        case 3:
+            return Rewire(Below(steps.size()));
+        case 4:
+        case 5: {
+            const std::size_t i = Below(steps.size());
+            Rewire(i);
+            root->DependencyChange(steps[i], false);
+            break;
+        }
+        case 6:
+            if (steps.size() > 1) {
+                const std::size_t doomed = Below(steps.size());
+                for (const auto& step : steps)
+                    std::erase(step->inputs, YlmRef<KZxNode>(steps[doomed]));
+                Ylm::Delete(steps[doomed]);
+                steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(doomed));
+            }
+            break;
+        default:
+            return AddStep(false);
+        }
+    }
+
+    KZxDependencyMap& Map(MapMember member) { return *(root.GetTarget()->*member); }
+    static Pairs Sequence(const KZxDependencyMap& map) {
+        Pairs pairs;
+        for (const auto& [key, value] : map)
+            pairs.emplace_back(key, value);
+        return pairs;
+    }
+
+    std::mt19937 random{GetParam()};
+    TestFactory factory;
+    std::vector<YlmRef<KZxNode>> states{State(), State(), State()};
+    std::vector<YlmRef<TestConstraint>> steps;
+};
+
+TEST_P(FullPasses, LeaveTheMapsAsAFillOfEmptiedMapsWould) {
+    AddStep(false);
+    for (int round = 0; round < 40; ++round) {
+        for (std::size_t edits = 1 + Below(3); edits > 0; --edits)
+            Edit();
+        root->DependencyChange(nullptr, false); // Else an edit that the host kept to itself would not be seen yet.
+        ASSERT_TRUE(root->UpdateMapsAndSolvers().IsOk());
+        const KZxDependencyMap kept[] = {Map(MemberOf(SuccessorsTag())), Map(MemberOf(PredecessorsTag()))};
+        const std::string order = Order();
+
+        for (MapMember member : {MemberOf(SuccessorsTag()), MemberOf(PredecessorsTag())})
+            Map(member).clear();
+        root->DependencyChange(nullptr, false);
+        ASSERT_TRUE(root->UpdateMapsAndSolvers().IsOk());
+        const KZxDependencyMap& successors = Map(MemberOf(SuccessorsTag()));
+        const KZxDependencyMap& predecessors = Map(MemberOf(PredecessorsTag()));
+        ASSERT_TRUE(kept[0] == successors && kept[1] == predecessors) << round;
+        ASSERT_EQ(Sequence(kept[0]), Sequence(successors)) << round << ": keys or chains differ";
+        ASSERT_EQ(Sequence(kept[1]), Sequence(predecessors)) << round << ": keys or chains differ";
+        ASSERT_EQ(order, Order()) << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, FullPasses, testing::Range(1u, 301u));
 
 } // namespace

@@ -118,12 +118,14 @@ void ForEachEdgeWithin(const KZxNodeSet& set, Insert insert) {
     }
 }
 
-/// What `KZxFragment::UpdateBothMaps` does. `visit` sees every node in turn, before its edges are entered, and `enter`
-/// every pair that both maps enter: a pass that needs each node or pair in order can go along with this one, which
-/// reads them all.
-template <class Visit, class Enter>
-void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, KZxDependencyMap* successors,
-                KZxDependencyMap* predecessors, bool skipExisting, Visit visit, Enter enter) {
+/// What `KZxFragment::UpdateBothMaps` does, but for entering the pairs: `visit` sees every node in turn, before its
+/// edges are entered, and `enter` every pair (from, to) that both maps should enter, in order. The maps are read only
+/// to skip the pairs that they hold, and to look ahead while `isHashing()` says that their key tables will be searched.
+/// A pass that needs each node or pair in order can go along with this one, which reads them all.
+template <class Visit, class Enter, class IsHashing>
+void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, const KZxDependencyMap* successors,
+                const KZxDependencyMap* predecessors, bool skipExisting, Visit visit, Enter enter,
+                IsHashing isHashing) {
     KZxDependencies scratch;
     scratch.reserve(kScratchCapacity);
     KnownEdges known;
@@ -131,11 +133,8 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, K
         if (skipExisting)
             known.Load(constraint, *successors, *predecessors);
         ForEachDeclaredEdge(constraint, scratch, [&](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
-            if (skipExisting && !known.Insert(from, to))
-                return;
-            successors->insert(from, to);
-            predecessors->insert(to, from);
-            enter(from, to);
+            if (!skipExisting || known.Insert(from, to))
+                enter(from, to);
         });
     };
 
@@ -150,7 +149,7 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, K
             __builtin_prefetch(first[kRecordAhead].GetIRef());
         if (last - first > kObjectAhead)
             __builtin_prefetch(first[kObjectAhead].GetTarget());
-        if (last - first > kFetchAhead) {
+        if (last - first > kFetchAhead && isHashing()) {
             for (const KZxDependencyMap* map : {successors, predecessors}) {
                 const std::vector<std::int32_t>& slots = map->GetMap().HashTable();
                 if (!slots.empty())
@@ -171,6 +170,94 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, K
     if (stopNode.HasTarget())
         enterEdgesOf(stopNode);
 }
+
+/// Enters the pairs of a full pass into both maps, and leaves them as though they had been emptied first. Maps that
+/// begin with the pairs that the pass enters, in order, as they do when the model only grew since their last pass,
+/// keep those: only the pairs after them are hashed in. That gives the same key table too, which orders the keys by
+/// their first pair either way. At the first pair that differs the maps are emptied and given again the pairs entered
+/// until then.
+class FullFill {
+public:
+    FullFill(KZxDependencyMap& successors, KZxDependencyMap& predecessors, std::size_t nodes)
+        : m_successors(successors), m_predecessors(predecessors), m_nodes(nodes) {
+        // Kept maps grow as their vectors do, by doubling: room for just these nodes would move every pair each time
+        // the model grows by a node.
+        m_kept = successors.size() == predecessors.size() ? successors.size() : 0;
+        if (m_kept == 0)
+            Empty();
+        m_version = successors.Version();
+    }
+
+    void Enter(const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
+        if (m_matched < m_kept) {
+            if (HoldsNext(from, to)) {
+                ++m_matched;
+                return;
+            }
+            Refill();
+        }
+        Note();
+        m_successors.insert(from, to);
+        m_predecessors.insert(to, from);
+        m_version = m_successors.Version();
+    }
+
+    /// False while the pairs entered are those that the maps hold.
+    bool IsHashing() const { return m_matched >= m_kept; }
+
+    /// After the last pair: maps that held more are filled afresh. Returns whether the successor map changed only
+    /// through this fill, so that a draft of it can be trusted.
+    bool Finish() {
+        if (m_matched < m_kept)
+            Refill();
+        Note();
+        return m_isOwn;
+    }
+
+private:
+    bool HoldsNext(const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) const {
+        // The host may have changed the maps meanwhile.
+        if (m_matched >= m_successors.size() || m_matched >= m_predecessors.size())
+            return false;
+        const KZxDependencyMap::value_type& forward = m_successors.GetList()[m_matched].pair;
+        const KZxDependencyMap::value_type& backward = m_predecessors.GetList()[m_matched].pair;
+        return forward.first == from && forward.second == to && backward.first == to && backward.second == from;
+    }
+
+    /// Notes whether something else changed the successor map since this fill last did.
+    void Note() { m_isOwn = m_isOwn && m_successors.Version() == m_version; }
+
+    void Empty() {
+        for (KZxDependencyMap* map : {&m_successors, &m_predecessors}) {
+            map->clear();
+            map->reserve(m_nodes);
+        }
+    }
+
+    void Refill() {
+        Note();
+        const std::vector<KZxDependencyMap::Bucket>& list = m_successors.GetList();
+        std::vector<KZxDependencyMap::value_type> matched;
+        matched.reserve(m_matched);
+        for (std::size_t position = 0; position < std::min(m_matched, list.size()); ++position)
+            matched.push_back(list[position].pair);
+        Empty();
+        for (const auto& [from, to] : matched) {
+            m_successors.insert(from, to);
+            m_predecessors.insert(to, from);
+        }
+        m_kept = 0;
+        m_version = m_successors.Version();
+    }
+
+    KZxDependencyMap& m_successors;
+    KZxDependencyMap& m_predecessors;
+    std::size_t m_nodes;
+    std::size_t m_kept = 0;    ///< How many pairs the maps held at the start, while they may keep them.
+    std::size_t m_matched = 0; ///< How many of those the pass has entered again so far.
+    std::uint64_t m_version = 0;
+    bool m_isOwn = true;
+};
 
 } // namespace
 
@@ -259,12 +346,9 @@ private:
     /// Offers every node, in order, to the negotiation if there is one, and drafts the successor map's arrays: the
     /// same pass reads every node anyway.
     void FillAfresh(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
-        for (KZxDependencyMap* map : {&Successors(), &Predecessors()}) {
-            map->clear();
-            map->reserve(nodes.size());
-        }
+        FullFill fill(Successors(), Predecessors(), nodes.size());
         KZxGraphDraft& draft = m_root.GraphForm().Draft();
-        draft.Begin(Successors(), nodes.size());
+        draft.Begin(nodes.size());
         EnterEdges(
             nodes.begin(), nodes.end(), &Successors(), &Predecessors(), false,
             [negotiation, &draft](const YlmRef<KZxNode>& node) {
@@ -272,8 +356,12 @@ private:
                 if (negotiation)
                     negotiation->Offer(node);
             },
-            [&draft](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) { draft.Enter(from, to); });
-        draft.Finish(Successors());
+            [&fill, &draft](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
+                fill.Enter(from, to);
+                draft.Enter(from, to);
+            },
+            [&fill] { return fill.IsHashing(); });
+        draft.Finish(Successors(), fill.Finish());
     }
 
     void FullPass(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
@@ -420,7 +508,11 @@ void KZxFragment::UpdateBothMaps(KZxNodes::const_iterator first, KZxNodes::const
                                  KZxDependencyMap* successors, KZxDependencyMap* predecessors, bool skipExisting) {
     EnterEdges(
         first, last, successors, predecessors, skipExisting, [](const YlmRef<KZxNode>&) {},
-        [](const YlmRef<KZxNode>&, const YlmRef<KZxNode>&) {});
+        [successors, predecessors](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
+            successors->insert(from, to);
+            predecessors->insert(to, from);
+        },
+        [] { return true; });
 }
 
 void KZxFragment::UpdateSuccessorMap(const KZxNodeSet& set, KZxDependencyMap* map) {

@@ -25,9 +25,8 @@ bool KZxSerialIndex::Cover(std::uint64_t lowest, std::uint64_t highest, std::siz
     return true;
 }
 
-void KZxGraphDraft::Begin(const KZxDependencyMap& successors, std::size_t listed) {
+void KZxGraphDraft::Begin(std::size_t listed) {
     m_map = nullptr;
-    m_begun = successors.Version();
     m_listed.clear();
     m_listed.reserve(listed);
     m_pairs.clear();
@@ -36,7 +35,8 @@ void KZxGraphDraft::Begin(const KZxDependencyMap& successors, std::size_t listed
 }
 
 const KZxGraphForm* KZxGraphForm::Of(const KZxDependencyMap& successors) {
-    if (m_map != &successors || m_version != successors.Version()) {
+    if (m_map != &successors || m_version != successors.Version() || m_draft.m_isNew) {
+        m_draft.m_isNew = false;
         m_map = &successors;
         m_version = successors.Version();
         m_isUsable = MakeFromDraft(successors) || Make(successors);

@@ -34,23 +34,23 @@ private:
 /// as listed, and the pairs as entered. Making the form from it spares reading every record again.
 class KZxGraphDraft {
 public:
-    /// Starts a draft for the map, which has just been emptied.
-    void Begin(const KZxDependencyMap& successors, std::size_t listed);
+    /// Starts a draft of a successor map that is being filled afresh.
+    void Begin(std::size_t listed);
     void List(const YlmRef<KZxNode>& node) {
         m_listed.push_back({node.Serial(), node.GetIRef()});
         Widen(m_listed.back().serial);
     }
-    /// Each pair that the map enters, in order.
+    /// Each pair of the map, in order.
     void Enter(const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
         m_pairs.push_back({from.Serial(), to.Serial()});
         Widen(m_pairs.back().from);
         Widen(m_pairs.back().to);
     }
-    /// Unless something else has changed the map meanwhile, the draft is of the map as it stands.
-    void Finish(const KZxDependencyMap& successors) {
-        const bool isOwnFill = successors.Version() == m_begun + m_pairs.size();
-        m_map = isOwnFill ? &successors : nullptr;
+    /// `isOwnFill` says that nothing else has changed the map meanwhile: then the draft is of the map as it stands.
+    void Finish(const KZxDependencyMap& successors, bool isOwnFill) {
+        m_map = isOwnFill && m_pairs.size() == successors.size() ? &successors : nullptr;
         m_version = successors.Version();
+        m_isNew = true;
     }
 
 private:
@@ -72,7 +72,7 @@ private:
 
     const KZxDependencyMap* m_map = nullptr; ///< Null unless finished for that map.
     std::uint64_t m_version = 0;
-    std::uint64_t m_begun = 0; ///< The map's version when it was empty. Each pair entered moves it on by one.
+    bool m_isNew = false; ///< Until a form is made: a fill that kept the map as it was lists its nodes anew.
     std::vector<Listed> m_listed;
     std::vector<Pair> m_pairs; ///< By the map's list position.
     std::uint64_t m_lowest = std::numeric_limits<std::uint64_t>::max();
