@@ -118,16 +118,19 @@ void KZxExprVariable::Save(YlmStream& stream) const {
 void KZxExprVariable::Load(YlmStream& stream) {
     LoadBaseOnly(this, stream);
     stream.Read(m_variable);
+    NoteShapeEdit();
 }
 
 void KZxExprVariable::FixPtrs(YlmMetaContext& context) {
     FixPtrsBaseOnly(this, context);
     YlmFixPtr(m_variable, context);
+    NoteShapeEdit();
 }
 
 HqxResult KZxExprVariable::Clone(KZxExprVariable* target, YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     commander->CloneRef(m_variable, target->m_variable);
+    target->NoteShapeEdit();
     return {};
 }
 
@@ -165,16 +168,19 @@ void KZxExprUnaryOp::Save(YlmStream& stream) const {
 void KZxExprUnaryOp::Load(YlmStream& stream) {
     LoadBaseOnly(this, stream);
     stream.Read(m_operands[0]);
+    NoteShapeEdit();
 }
 
 void KZxExprUnaryOp::FixPtrs(YlmMetaContext& context) {
     FixPtrsBaseOnly(this, context);
     YlmFixPtr(m_operands[0], context);
+    NoteShapeEdit();
 }
 
 HqxResult KZxExprUnaryOp::Clone(KZxExprUnaryOp* target, YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     target->m_operands[0] = commander->ClonePtr(m_operands[0]);
+    target->NoteShapeEdit();
     return {};
 }
 
@@ -186,16 +192,19 @@ void KZxExprBinaryOp::Save(YlmStream& stream) const {
 void KZxExprBinaryOp::Load(YlmStream& stream) {
     LoadBaseOnly(this, stream);
     stream.Read(m_operands[1]);
+    NoteShapeEdit();
 }
 
 void KZxExprBinaryOp::FixPtrs(YlmMetaContext& context) {
     FixPtrsBaseOnly(this, context);
     YlmFixPtr(m_operands[1], context);
+    NoteShapeEdit();
 }
 
 HqxResult KZxExprBinaryOp::Clone(KZxExprBinaryOp* target, YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     target->m_operands[1] = commander->ClonePtr(m_operands[1]);
+    target->NoteShapeEdit();
     return {};
 }
 
@@ -209,16 +218,19 @@ void KZxExprVarLenOp::Save(YlmStream& stream) const {
 void KZxExprVarLenOp::Load(YlmStream& stream) {
     LoadBaseOnly(this, stream);
     YlmStreamIn(stream, m_operands);
+    NoteShapeEdit();
 }
 
 void KZxExprVarLenOp::FixPtrs(YlmMetaContext& context) {
     FixPtrsBaseOnly(this, context);
     YlmFixPtrs(m_operands, context);
+    NoteShapeEdit();
 }
 
 HqxResult KZxExprVarLenOp::Clone(KZxExprVarLenOp* target, YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
     YlmCloneElements(m_operands, target->m_operands, commander);
+    target->NoteShapeEdit();
     return {};
 }
 

@@ -8,11 +8,13 @@ class QixExternalModule;
 class VEXADIL_API KZxExprVarLenOp : public KZxExprTree {
     YLM_DECLARE_CLASS(KZxExprVarLenOp, KZxExprTree)
 
+    ~KZxExprVarLenOp() override;
+
     /// Takes over the operand, also when it cannot be appended.
     void AppendOperand(KZxExprTree* operand) {
         YlmOwned<KZxExprTree> owned(operand);
         m_operands.push_back(std::move(owned));
-        NoteEdit();
+        NoteShapeEdit();
     }
     Operands GetOperands() const override { return m_operands; }
 

@@ -9,6 +9,7 @@ class VEXADIL_API KZxExprUnaryOp : public KZxExprTree {
     KZxExprUnaryOp() = default;
     KZxExprUnaryOp(const KZxUnitComplex* unit, KZxExprTree* operand);
     explicit KZxExprUnaryOp(const YlmStream* stream) : KZxExprTree(stream) {}
+    ~KZxExprUnaryOp() override;
 
     KZxExprTree* Left() const { return m_operands[0].get(); }
     Operands GetOperands() const override { return {m_operands, 1}; }

@@ -151,8 +151,11 @@ class VEXADIL_API KZxExprTree : public YlmIDed {
     /// The arguments of a built-in function are not searched.
     virtual bool UsesExternalFunction();
     virtual bool IncludesEquationVariable() const;
-    /// Appends a real for each of its occurrences, unless `excluded`, which may be null, holds it.
+    /// Appends a real for each of its occurrences, unless `excluded`, which may be null, holds it. An operator keeps
+    /// the parameters of its subtree from one call to the next, until the subtree changes.
     virtual void GetParametersUsed(KZxReals* used, const KZxReals* excluded) const;
+    /// The same answer, always found by walking the subtree.
+    void WalkParametersUsed(KZxReals* used, const KZxReals* excluded) const;
 
     /// The parent of this node itself is null.
     bool FindParentInExpr(const KZxExprTree* target, KZxExprTree*& parent) const;
@@ -191,6 +194,14 @@ protected:
         if (m_isInProgram)
             MakeProgramsStale();
     }
+    /// A change to the node's operands, or to the parameter that it reads, calls this instead.
+    void NoteShapeEdit() {
+        NoteEdit();
+        if (m_keepsParameters || m_isUnderKeptParameters)
+            ForgetKeptParameters();
+    }
+    /// An operator that is going tells its operands first: they go with it, and no other node changes for them.
+    static void LetGoWithParent(Operands operands);
     /// Adds a labelled folder that holds `child`, unless that is null.
     static void DumpFolder(const wchar_t* label, IDumpObj* child, std::vector<IDumpObj*>& children);
 
@@ -199,10 +210,20 @@ protected:
 private:
     friend class KZxExprProgram;
 
+    class KeptParameters;
+
     /// An edit of any node that some program reads makes every program stale, which is cheap while edits are rare.
     static void MakeProgramsStale();
+    /// The parameters of this node's subtree, kept or found now; null where they are walked for at every call.
+    const KeptParameters* ParametersToKeep() const;
+    /// This node's own list goes. An edit under another node's list makes every list stale, which is cheap while
+    /// such edits are rare: an equation is usually given a new tree rather than edited in place.
+    void ForgetKeptParameters() const;
 
-    bool m_isInProgram = false; ///< Some program, maybe a stale one, reads this node.
+    bool m_isInProgram : 1 = false;                   ///< Some program, maybe a stale one, reads this node.
+    mutable bool m_keepsParameters : 1 = false;       ///< The node has a list of its parameters, maybe a stale one.
+    mutable bool m_isUnderKeptParameters : 1 = false; ///< Some operator above the node has, or had, such a list.
+    bool m_isGoingWithParent : 1 = false;             ///< The operator that owns the node is being destroyed.
 };
 
 /// The flat form that an operator keeps of its subtree, for evaluating it again and again.

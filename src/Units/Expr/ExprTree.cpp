@@ -12,6 +12,8 @@
 #include <Hqx/Util.h>
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 // clang-format off
 KZX_DEFINE_CLASS(KZxExprTree,               "F8A779FF-098F-11D2-9A5A-00C04FD07823", 0, kYlmAbstractClass);
@@ -56,7 +58,79 @@ void ForEachOperand(const KZxExprTree& tree, Action action) {
     }
 }
 
+/// Whether the node's parameters are those of its operands, or its own as a variable's: true for every class of the
+/// library, false for a host's subclass, which may answer otherwise.
+bool WalksLikeItsKind(const KZxExprTree& node) {
+    static const std::type_info* const kKinds[] = {
+        &typeid(KZxExprNumeric),
+        &typeid(KZxExprConstant),
+        &typeid(KZxExprVariable),
+        &typeid(KZxExprUnaryMinusOp),
+        &typeid(KZxExprParenOp),
+        &typeid(KZxExprPlusOp),
+        &typeid(KZxExprBinaryMinusOp),
+        &typeid(KZxExprMultOp),
+        &typeid(KZxExprDivOp),
+        &typeid(KZxExprModuloOp),
+        &typeid(KZxExprPowerOp),
+        &typeid(KZxExprFunctionOp),
+        &typeid(KZxExprExternalFunctionOp),
+    };
+    const std::type_info& type = typeid(node);
+    return std::ranges::any_of(kKinds, [&](const std::type_info* kind) { return *kind == type; });
+}
+
+/// What a variable that refers to `parameter` adds.
+void AppendIfReal(const YlmRefBase& parameter, KZxReals* used, const KZxReals* excluded) {
+    const YlmRef<KZxReal> real = YlmRef<KZxReal>::DownCastFrom(parameter);
+    if (real.IsNotNull() && (!excluded || std::ranges::find(*excluded, real) == excluded->end()))
+        used->push_back(real);
+}
+
+/// Moves on at every change of shape under a node that keeps a list, which makes every list stale.
+std::uint64_t shapeEdits = 0;
+
 } // namespace
+
+/// The parameters of the variables under an operator, from left to right, as they were when the list was made, and
+/// without those that had no target then. Only an edit of the subtree's shape, or of a variable's reference, changes
+/// what the list should hold: a reference without a target never gets one again, and a parameter that has gone since
+/// is skipped when the list is read, as the walk would skip it.
+class KZxExprTree::KeptParameters {
+public:
+    /// False, for a subtree with a host's node in it, which answers for itself at every call.
+    static bool Gather(const KZxExprTree& node, std::vector<YlmRefBase>& parameters) {
+        for (const YlmOwned<KZxExprTree>& operand : node.GetOperands()) {
+            if (!operand)
+                continue;
+            operand->m_isUnderKeptParameters = true;
+            if (!WalksLikeItsKind(*operand))
+                return false;
+            if (typeid(*operand) != typeid(KZxExprVariable)) {
+                if (!Gather(*operand, parameters))
+                    return false;
+            } else if (const YlmRefBase& parameter = static_cast<const KZxExprVariable&>(*operand).GetVariable();
+                       parameter.HasTarget()) {
+                parameters.push_back(parameter);
+            }
+        }
+        return true;
+    }
+
+    void AppendTo(KZxReals* used, const KZxReals* excluded) const {
+        for (const YlmRefBase& parameter : m_parameters)
+            AppendIfReal(parameter, used, excluded);
+    }
+
+    /// By the node that keeps the list. Only nodes that were asked have one.
+    static std::unordered_map<const KZxExprTree*, KeptParameters>& Lists() {
+        static auto& lists = *new std::unordered_map<const KZxExprTree*, KeptParameters>;
+        return lists;
+    }
+
+    std::uint64_t m_edition = shapeEdits;
+    std::vector<YlmRefBase> m_parameters;
+};
 
 // Every node
 
@@ -66,6 +140,18 @@ KZxExprTree::KZxExprTree(const KZxUnitComplex* unit)
 
 KZxExprTree::~KZxExprTree() {
     NoteEdit();
+    // Whatever list is kept above an operand that goes with its operator is made stale by the operator.
+    if (m_isGoingWithParent)
+        m_isUnderKeptParameters = false;
+    if (m_keepsParameters || m_isUnderKeptParameters)
+        ForgetKeptParameters();
+}
+
+void KZxExprTree::LetGoWithParent(Operands operands) {
+    for (const YlmOwned<KZxExprTree>& operand : operands) {
+        if (operand)
+            operand->m_isGoingWithParent = true;
+    }
 }
 
 KZxUnitComplex* KZxExprTree::Unit() const {
@@ -108,7 +194,49 @@ bool KZxExprTree::IncludesEquationVariable() const {
 }
 
 void KZxExprTree::GetParametersUsed(KZxReals* used, const KZxReals* excluded) const {
-    ForEachOperand(*this, [&](KZxExprTree& operand) { operand.GetParametersUsed(used, excluded); });
+    if (const KeptParameters* kept = ParametersToKeep())
+        kept->AppendTo(used, excluded);
+    else
+        WalkParametersUsed(used, excluded);
+}
+
+void KZxExprTree::WalkParametersUsed(KZxReals* used, const KZxReals* excluded) const {
+    ForEachOperand(*this, [&](KZxExprTree& operand) {
+        if (typeid(operand) != typeid(KZxExprVariable) && WalksLikeItsKind(operand))
+            operand.WalkParametersUsed(used, excluded);
+        else
+            operand.GetParametersUsed(used, excluded);
+    });
+}
+
+const KZxExprTree::KeptParameters* KZxExprTree::ParametersToKeep() const {
+    std::unordered_map<const KZxExprTree*, KeptParameters>& lists = KeptParameters::Lists();
+    const auto found = m_keepsParameters ? lists.find(this) : lists.end();
+    if (found != lists.end() && found->second.m_edition == shapeEdits)
+        return &found->second;
+    // A leaf has nothing worth keeping.
+    if (found == lists.end() && (GetOperands().empty() || !WalksLikeItsKind(*this)))
+        return nullptr;
+    KeptParameters kept;
+    if (!KeptParameters::Gather(*this, kept.m_parameters)) {
+        if (found != lists.end())
+            lists.erase(found);
+        m_keepsParameters = false;
+        return nullptr;
+    }
+    KeptParameters& entry = found != lists.end() ? found->second : lists[this];
+    entry = std::move(kept);
+    m_keepsParameters = true;
+    return &entry;
+}
+
+void KZxExprTree::ForgetKeptParameters() const {
+    if (m_isUnderKeptParameters)
+        ++shapeEdits;
+    if (m_keepsParameters) {
+        KeptParameters::Lists().erase(this);
+        m_keepsParameters = false;
+    }
 }
 
 bool KZxExprTree::FindParentInExpr(const KZxExprTree* target, KZxExprTree*& parent) const {
@@ -134,7 +262,7 @@ bool KZxExprTree::ReplaceChild(const KZxExprTree* old, KZxExprTree* replacement)
     auto& operand = const_cast<YlmOwned<KZxExprTree>&>(*slot);
     operand.release();
     operand.reset(replacement);
-    NoteEdit();
+    NoteShapeEdit();
     return true;
 }
 
@@ -217,15 +345,17 @@ bool KZxExprVariable::IncludesEquationVariable() const {
 }
 
 void KZxExprVariable::GetParametersUsed(KZxReals* used, const KZxReals* excluded) const {
-    const YlmRef<KZxReal> real = YlmRef<KZxReal>::DownCastFrom(m_variable);
-    if (real.IsNotNull() && (!excluded || std::ranges::find(*excluded, real) == excluded->end()))
-        used->push_back(real);
+    AppendIfReal(m_variable, used, excluded);
 }
 
 // Operators
 
 KZxExprUnaryOp::KZxExprUnaryOp(const KZxUnitComplex* unit, KZxExprTree* operand) : KZxExprTree(unit) {
     m_operands[0].reset(operand);
+}
+
+KZxExprUnaryOp::~KZxExprUnaryOp() {
+    LetGoWithParent(m_operands);
 }
 
 void KZxExprUnaryOp::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const {
@@ -255,6 +385,10 @@ void KZxExprBinaryOp::Dump_Children(ChildrenType type, std::wstring& label, std:
 }
 
 // Calls
+
+KZxExprVarLenOp::~KZxExprVarLenOp() {
+    LetGoWithParent(m_operands);
+}
 
 void KZxExprVarLenOp::FillCopy(KZxExprTree& copy, std::span<YlmOwned<KZxExprTree>> operands) const {
     std::ranges::move(operands, std::back_inserter(static_cast<KZxExprVarLenOp&>(copy).m_operands));
