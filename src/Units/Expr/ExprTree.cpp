@@ -92,10 +92,9 @@ std::uint64_t shapeEdits = 0;
 
 } // namespace
 
-/// The parameters of the variables under an operator, from left to right, as they were when the list was made, and
-/// without those that had no target then. Only an edit of the subtree's shape, or of a variable's reference, changes
-/// what the list should hold: a reference without a target never gets one again, and a parameter that has gone since
-/// is skipped when the list is read, as the walk would skip it.
+/// The references of the variables under an operator, from left to right, as they were when the list was made. Only
+/// an edit of the subtree's shape, or of a variable's reference, changes what the list should hold: what a reference
+/// leads to, or whether it leads anywhere, is looked at when the list is read, as the walk looks at it.
 class KZxExprTree::KeptParameters {
 public:
     /// False, for a subtree with a host's node in it, which answers for itself at every call.
@@ -109,9 +108,8 @@ public:
             if (typeid(*operand) != typeid(KZxExprVariable)) {
                 if (!Gather(*operand, parameters))
                     return false;
-            } else if (const YlmRefBase& parameter = static_cast<const KZxExprVariable&>(*operand).GetVariable();
-                       parameter.HasTarget()) {
-                parameters.push_back(parameter);
+            } else {
+                parameters.push_back(static_cast<const KZxExprVariable&>(*operand).GetVariable());
             }
         }
         return true;
