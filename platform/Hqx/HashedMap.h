@@ -171,6 +171,24 @@ public:
         m_keys.clear();
         m_list.clear();
     }
+    /// Drops the pairs after the first `count` of the list, newest first, which leaves the map as it stood when it
+    /// held only those: a cost in proportion to the pairs dropped.
+    void KeepFirst(std::size_t count) {
+        if (count >= m_list.size())
+            return;
+        ++m_version;
+        ++m_reshapes;
+        while (m_list.size() > count) {
+            const Bucket& newest = m_list.back();
+            // The newest pair heads its key's chain. A key that it leaves without pairs came into the table last, as
+            // the table orders keys by their oldest pair.
+            std::int32_t& head = m_keys.find(newest.pair.first)->second;
+            head = newest.next;
+            if (head == kNone)
+                m_keys.remove(newest.pair.first);
+            m_list.pop_back();
+        }
+    }
     void reserve(std::size_t count) {
         ++m_version;
         m_keys.reserve(count);

@@ -407,6 +407,8 @@ private:
     void PlaceDueNode(const YlmRef<KZxNode>& node, KeptOrder& kept);
     void TakeOutOfOrder(std::int32_t position, KeptOrder& kept);
     void KeepOrder(std::vector<std::int32_t> dueAfter);
+    /// Drops from both maps the pairs after the first `count`, which the kept order then places again.
+    void KeepFirstPairs(std::size_t count);
     /// After a change to the table that is not an addition at its end.
     void ForgetKeptOrder();
     HqxResult SortNodesComputeOrder(KZxNodes::const_iterator first, KZxNodes::const_iterator last,

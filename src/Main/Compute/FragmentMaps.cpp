@@ -15,6 +15,7 @@
 #include <Ylm/Transaction.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -174,18 +175,21 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, c
 /// Enters the pairs of a full pass into both maps, and leaves them as though they had been emptied first. Maps that
 /// begin with the pairs that the pass enters, in order, as they do when the model only grew since their last pass,
 /// keep those: only the pairs after them are hashed in. That gives the same key table too, which orders the keys by
-/// their first pair either way. At the first pair that differs the maps are emptied and given again the pairs entered
-/// until then.
+/// their first pair either way. At the first pair that differs the maps drop the pairs from there on, through
+/// `keepFirst`, which the root's kept compute order hears of.
 class FullFill {
 public:
-    FullFill(KZxDependencyMap& successors, KZxDependencyMap& predecessors, std::size_t nodes)
-        : m_successors(successors), m_predecessors(predecessors), m_nodes(nodes) {
+    using KeepFirst = std::function<void(std::size_t)>;
+
+    FullFill(KZxDependencyMap& successors, KZxDependencyMap& predecessors, std::size_t nodes, KeepFirst keepFirst)
+        : m_successors(successors), m_predecessors(predecessors), m_nodes(nodes), m_keepFirst(std::move(keepFirst)) {
         // Kept maps grow as their vectors do, by doubling: room for just these nodes would move every pair each time
         // the model grows by a node.
         m_kept = successors.size() == predecessors.size() ? successors.size() : 0;
         if (m_kept == 0)
             Empty();
         m_version = successors.Version();
+        m_predecessorVersion = predecessors.Version();
     }
 
     void Enter(const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
@@ -200,6 +204,7 @@ public:
         m_successors.insert(from, to);
         m_predecessors.insert(to, from);
         m_version = m_successors.Version();
+        m_predecessorVersion = m_predecessors.Version();
     }
 
     /// False while the pairs entered are those that the maps hold.
@@ -236,6 +241,19 @@ private:
 
     void Refill() {
         Note();
+        const bool isUntouched = m_isOwn && m_predecessors.Version() == m_predecessorVersion;
+        if (isUntouched && m_matched <= m_successors.size() && m_matched <= m_predecessors.size()) {
+            m_keepFirst(m_matched);
+        } else {
+            RefillFromSuccessors();
+        }
+        m_kept = 0;
+        m_version = m_successors.Version();
+        m_predecessorVersion = m_predecessors.Version();
+    }
+
+    /// When something else changed the maps meanwhile: the pairs that the successor map lists, in both.
+    void RefillFromSuccessors() {
         const std::vector<KZxDependencyMap::Bucket>& list = m_successors.GetList();
         std::vector<KZxDependencyMap::value_type> matched;
         matched.reserve(m_matched);
@@ -246,16 +264,16 @@ private:
             m_successors.insert(from, to);
             m_predecessors.insert(to, from);
         }
-        m_kept = 0;
-        m_version = m_successors.Version();
     }
 
     KZxDependencyMap& m_successors;
     KZxDependencyMap& m_predecessors;
     std::size_t m_nodes;
+    KeepFirst m_keepFirst;
     std::size_t m_kept = 0;    ///< How many pairs the maps held at the start, while they may keep them.
     std::size_t m_matched = 0; ///< How many of those the pass has entered again so far.
     std::uint64_t m_version = 0;
+    std::uint64_t m_predecessorVersion = 0;
     bool m_isOwn = true;
 };
 
@@ -346,7 +364,8 @@ private:
     /// Offers every node, in order, to the negotiation if there is one, and drafts the successor map's arrays: the
     /// same pass reads every node anyway.
     void FillAfresh(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
-        FullFill fill(Successors(), Predecessors(), nodes.size());
+        FullFill fill(Successors(), Predecessors(), nodes.size(),
+                      [this](std::size_t count) { m_root.KeepFirstPairs(count); });
         KZxGraphDraft& draft = m_root.GraphForm().Draft();
         draft.Begin(nodes.size());
         EnterEdges(

@@ -552,30 +552,66 @@ void KZxFragment::KeepOrder(std::vector<std::int32_t> dueAfter) {
     m_keptOrder = std::move(kept);
 }
 
+bool KZxFragment::KeptOrder::IsOfMaps(const KZxDependencyMap* successorMap,
+                                      const KZxDependencyMap* predecessorMap) const {
+    return successorMap == successors && predecessorMap == predecessors &&
+           successors->Reshapes() == successorReshapes && predecessors->Reshapes() == predecessorReshapes &&
+           successors->size() >= successorPairs && predecessors->size() >= predecessorPairs &&
+           successors->size() - successorPairs == predecessors->size() - predecessorPairs;
+}
+
+void KZxFragment::KeepFirstPairs(std::size_t count) {
+    KZxDependencyMap& successors = *GetSuccessorMap();
+    KZxDependencyMap& predecessors = *GetPredecessorMap();
+    KeptOrder* const kept = m_keptOrder.get();
+    // Dropping more than the order could place again ends it now.
+    constexpr std::size_t kMostBereft = 16;
+    const bool keeps = kept && kept->IsOfMaps(&successors, &predecessors) &&
+                       kept->successorPairs == kept->predecessorPairs &&
+                       kept->bereft.size() + (kept->successorPairs - std::min(count, kept->successorPairs)) <= kMostBereft;
+    if (keeps) {
+        for (std::size_t position = count; position < kept->successorPairs; ++position)
+            kept->bereft.push_back(successors.GetList()[position].pair.second);
+    } else {
+        ForgetKeptOrder();
+    }
+    successors.KeepFirst(count);
+    predecessors.KeepFirst(count);
+    if (keeps) {
+        kept->successorPairs = std::min(kept->successorPairs, count);
+        kept->predecessorPairs = std::min(kept->predecessorPairs, count);
+        kept->successorReshapes = successors.Reshapes();
+        kept->predecessorReshapes = predecessors.Reshapes();
+    }
+}
+
 bool KZxFragment::PlaceAddedNodes() {
     const KZxDependencyMap* const successors = GetSuccessorMap();
     const KZxDependencyMap* const predecessors = GetPredecessorMap();
     KeptOrder* const kept = m_keptOrder.get();
-    if (!kept || m_tieBreaker || m_listsANodeTwice || successors != kept->successors ||
-        predecessors != kept->predecessors || successors->Reshapes() != kept->successorReshapes ||
-        predecessors->Reshapes() != kept->predecessorReshapes ||
-        successors->size() - kept->successorPairs != predecessors->size() - kept->predecessorPairs ||
+    if (!kept || m_tieBreaker || m_listsANodeTwice || !kept->IsOfMaps(successors, predecessors) ||
         m_nodes.size() < kept->listed || (kept->listed != 0 && m_nodes[kept->listed - 1] != kept->lastListed) ||
         m_sortCache->size() != kept->listed)
         return false;
     const NodeSpan added(m_nodes.begin() + static_cast<std::ptrdiff_t>(kept->listed), m_nodes.end());
     const std::span<const KZxDependencyMap::Bucket> pairs(
         successors->GetList().begin() + static_cast<std::ptrdiff_t>(kept->successorPairs), successors->GetList().end());
-    if (added.empty() && pairs.empty())
+    if (added.empty() && pairs.empty() && kept->bereft.empty())
         return true;
 
-    // What may move: the added nodes, the nodes that the pairs since lead into, and all that depend on those. The
-    // rest keep their order, since none of them waits for one of these. Each pair since joins two nodes of the order
-    // or added ones; and no pair from before leads into an added node, which would count too.
+    // What may move: the added nodes, the nodes that the pairs since lead into or that dropped pairs led into, and
+    // all that depend on those. The rest keep their order, since none of them waits for one of these. Each pair since
+    // joins two nodes of the order or added ones; and no pair from before leads into an added node, which would count
+    // too.
     KZxNodeSet moving;
     for (const YlmRef<KZxNode>& node : added) {
         if (!LiesIn(node, this) || m_sortCache->contains(node) || !moving.insert(node).second)
             return false;
+    }
+    for (const YlmRef<KZxNode>& node : kept->bereft) {
+        if (!m_sortCache->contains(node))
+            return false;
+        moving.insert(node);
     }
     std::size_t newPairsIntoAdded = 0;
     for (const KZxDependencyMap::Bucket& bucket : pairs) {
@@ -644,6 +680,7 @@ bool KZxFragment::PlaceAddedNodes() {
     }
     for (const YlmRef<KZxNode>& node : due)
         PlaceDueNode(node, *keeping);
+    keeping->bereft.clear();
     keeping->successorPairs = successors->size();
     keeping->predecessorPairs = predecessors->size();
     keeping->listed = m_nodes.size();

@@ -24,4 +24,9 @@ struct KZxFragment::KeptOrder {
     std::size_t predecessorPairs = 0;
     std::size_t listed = 0; ///< The table's size.
     YlmRef<KZxNode> lastListed;
+    /// The nodes that pairs dropped since led into, which must be placed again with all that depend on them.
+    KZxNodes bereft;
+
+    /// Whether these are the maps that it was kept from, with pairs listed since and none changed.
+    bool IsOfMaps(const KZxDependencyMap* successorMap, const KZxDependencyMap* predecessorMap) const;
 };
