@@ -3,6 +3,7 @@
 #include <support/GraphHost.h>
 
 #include <vexadil/compute/ComputeContext.h>
+#include <vexadil/compute/TieBreaker.h>
 #include <vexadil/values/Real.h>
 
 #include <map>
@@ -79,6 +80,26 @@ protected:
     YlmRef<TestConstraint> B = Step("B", {p}, {b}, Sets(b, [this] { return p->GetValue() + 3; }));
     YlmRef<TestConstraint> R = Step("R", {a, b}, {r}, Sets(r, [this] { return a->GetValue() + b->GetValue(); }));
     YlmRef<TestConstraint> S = Step("S", {q}, {s}, Sets(s, [this] { return q->GetValue(); }));
+};
+
+/// A host's ready sets: a stack, and the plain queue, which gives the fragment's own order through the host's
+/// interface, where the sort serves it without its arrays.
+struct LastInFirstOut : KZxTieBreakerFunctionObject {
+    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
+    YlmRef<KZxNode> pop() override {
+        YlmRef<KZxNode> node = nodes.back();
+        nodes.pop_back();
+        return node;
+    }
+    bool empty() override { return nodes.empty(); }
+    KZxNodes nodes;
+};
+struct FirstInFirstOut : KZxTieBreakerFunctionObject {
+    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
+    YlmRef<KZxNode> pop() override { return nodes[front++]; }
+    bool empty() override { return front == nodes.size(); }
+    KZxNodes nodes;
+    std::size_t front = 0;
 };
 
 inline HqxResult Failure() {

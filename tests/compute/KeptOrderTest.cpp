@@ -1,6 +1,5 @@
 #include "EngineTest.h"
 
-#include <vexadil/compute/TieBreaker.h>
 #include <vexadil/graph/IncrementalMapUpdate.h>
 #include <vexadil/graph/StopNode.h>
 
@@ -25,26 +24,6 @@ std::uint32_t FromEnvironment(const char* name, std::uint32_t fallback) {
     const char* text = std::getenv(name);
     return text && *text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : fallback;
 }
-
-/// The host's plain ready set, which the sort serves without any state of its own: the judge of every kept order.
-struct FirstInFirstOut : KZxTieBreakerFunctionObject {
-    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
-    YlmRef<KZxNode> pop() override { return nodes[front++]; }
-    bool empty() override { return front == nodes.size(); }
-    KZxNodes nodes;
-    std::size_t front = 0;
-};
-
-struct LastInFirstOut : KZxTieBreakerFunctionObject {
-    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
-    YlmRef<KZxNode> pop() override {
-        YlmRef<KZxNode> node = nodes.back();
-        nodes.pop_back();
-        return node;
-    }
-    bool empty() override { return nodes.empty(); }
-    KZxNodes nodes;
-};
 
 /// A constraint sets its first output, when that is a real, from its inputs, and falls sick on some values. One whose
 /// first output is null only declares the rest, so that no real has two writers whose order would decide its value.
@@ -419,7 +398,8 @@ protected:
         return OutcomeOf([this] { return m_root->ComputeMinimum(&context, nullptr); });
     }
 
-    /// The order kept for the fragment against a full sort over the same maps.
+    /// The order kept for the fragment against a full sort over the same maps, through the host's plain ready set,
+    /// which the sort serves without any state of its own.
     void JudgeOrder(const YlmRef<KZxFragment>& fragment) {
         const Outcome kept = SortedIn(fragment);
         FirstInFirstOut queue;

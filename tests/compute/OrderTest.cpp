@@ -1,6 +1,5 @@
 #include "EngineTest.h"
 
-#include <vexadil/compute/TieBreaker.h>
 #include <vexadil/graph/IncrementalMapUpdate.h>
 #include <vexadil/graph/StopNode.h>
 
@@ -14,26 +13,6 @@ namespace {
 
 using Sorting = Diamond;
 using LargeGraph = EngineTest;
-
-struct LastInFirstOut : KZxTieBreakerFunctionObject {
-    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
-    YlmRef<KZxNode> pop() override {
-        YlmRef<KZxNode> node = nodes.back();
-        nodes.pop_back();
-        return node;
-    }
-    bool empty() override { return nodes.empty(); }
-    KZxNodes nodes;
-};
-
-/// The fragment's own order, but through the host's interface, which the sort serves without its arrays.
-struct FirstInFirstOut : KZxTieBreakerFunctionObject {
-    void push(YlmRef<KZxNode> ready) override { nodes.push_back(ready); }
-    YlmRef<KZxNode> pop() override { return nodes[front++]; }
-    bool empty() override { return front == nodes.size(); }
-    KZxNodes nodes;
-    std::size_t front = 0;
-};
 
 const Origin kCycle(0xE01300C9, 3559);
 

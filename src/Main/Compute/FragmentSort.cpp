@@ -566,9 +566,9 @@ void KZxFragment::KeepFirstPairs(std::size_t count) {
     KeptOrder* const kept = m_keptOrder.get();
     // Dropping more than the order could place again ends it now.
     constexpr std::size_t kMostBereft = 16;
-    const bool keeps = kept && kept->IsOfMaps(&successors, &predecessors) &&
-                       kept->successorPairs == kept->predecessorPairs &&
-                       kept->bereft.size() + (kept->successorPairs - std::min(count, kept->successorPairs)) <= kMostBereft;
+    const bool keeps =
+        kept && kept->IsOfMaps(&successors, &predecessors) && kept->successorPairs == kept->predecessorPairs &&
+        kept->bereft.size() + (kept->successorPairs - std::min(count, kept->successorPairs)) <= kMostBereft;
     if (keeps) {
         for (std::size_t position = count; position < kept->successorPairs; ++position)
             kept->bereft.push_back(successors.GetList()[position].pair.second);
