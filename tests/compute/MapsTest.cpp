@@ -110,6 +110,31 @@ TEST_F(Maps, AreMendedOnlyInsideAScopeOnACleanRoot) {
     EXPECT_TRUE(IsNextUpdateFull());
 }
 
+TEST_F(Maps, GoOnOverTheTableAsItBeganWhenTheHostChangesItMidPass) {
+    /// Changes the table the first time that it is asked for its edges.
+    struct Changer : TestConstraint {
+        using TestConstraint::TestConstraint;
+        void GetDependencies(KZxDependencies* dependencies) const override {
+            if (const auto now = std::exchange(change, {}))
+                now();
+            TestConstraint::GetDependencies(dependencies);
+        }
+        mutable std::function<void()> change;
+    };
+    const auto changer = Named("C", Make<Changer>(root, KZxNodes{q}, KZxNodes{}));
+    // A comes after the changer, which takes it out of the table and adds another reader of q.
+    root->Remove(A);
+    root->Add(A);
+    changer->change = [this] {
+        root->Remove(A);
+        for (int more = 0; more < 100; ++more)
+            Step("N", {q}, {});
+    };
+    EXPECT_EQ(DependentsOf(p), "A B");
+    EXPECT_EQ(DependentsOf(q), "C S");
+    EXPECT_EQ(DependentsOf(a), "R");
+}
+
 TEST_F(Maps, TakeInASubfragmentThatWasFilledBeforeItJoined) {
     root->UpdateMaps();
     const Incremental scope(root);

@@ -2,6 +2,8 @@
 
 #include <vexadil/graph/Fragment.h>
 
+#include <optional>
+
 /// What a fragment's computes keep from one to the next. Neither stored nor cloned.
 struct KZxFragment::ComputeMemo {
     /// The node table as a set; null once the table has changed.
@@ -9,6 +11,9 @@ struct KZxFragment::ComputeMemo {
     /// Of the running computes, the innermost first; each may still have to take the table as it stood at its start.
     TableAtStart* tablesAtStart = nullptr;
     std::uint64_t tableVersion = 0; ///< Counts the changes to the table.
+    /// While a full map pass reads the table in place: the copy to go on with, which the table's next change takes
+    /// first.
+    std::optional<KZxNodes>* tableOfMapPass = nullptr;
 
     bool tracksStaleNodes = false;
     std::uint32_t nextOrdinal = 1;

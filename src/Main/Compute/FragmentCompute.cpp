@@ -191,6 +191,8 @@ void KZxFragment::NodeTableChanging() {
         return;
     if (m_computeMemo->tablesAtStart)
         m_computeMemo->tablesAtStart->TakeEach();
+    if (std::optional<KZxNodes>* copy = m_computeMemo->tableOfMapPass; copy && !*copy)
+        copy->emplace(m_nodes);
     m_computeMemo->snapshot.reset();
     ++m_computeMemo->tableVersion;
 }

@@ -1,3 +1,4 @@
+#include <Main/Compute/ComputeMemo.h>
 #include <Main/Compute/Edges.h>
 #include <Main/Compute/EngineState.h>
 #include <Main/Compute/GraphForm.h>
@@ -123,10 +124,9 @@ void ForEachEdgeWithin(const KZxNodeSet& set, Insert insert) {
 /// edges are entered, and `enter` every pair (from, to) that both maps should enter, in order. The maps are read only
 /// to skip the pairs that they hold, and to look ahead while `isHashing()` says that their key tables will be searched.
 /// A pass that needs each node or pair in order can go along with this one, which reads them all.
-template <class Visit, class Enter, class IsHashing>
-void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, const KZxDependencyMap* successors,
-                const KZxDependencyMap* predecessors, bool skipExisting, Visit visit, Enter enter,
-                IsHashing isHashing) {
+template <class Iterator, class Visit, class Enter, class IsHashing>
+void EnterEdges(Iterator first, Iterator last, const KZxDependencyMap* successors, const KZxDependencyMap* predecessors,
+                bool skipExisting, Visit visit, Enter enter, IsHashing isHashing) {
     KZxDependencies scratch;
     scratch.reserve(kScratchCapacity);
     KnownEdges known;
@@ -159,10 +159,12 @@ void EnterEdges(KZxNodes::const_iterator first, KZxNodes::const_iterator last, c
                         HqxHash<YlmRef<KZxNode>>()(first[kFetchAhead], static_cast<std::uint32_t>(slots.size() - 1)));
             }
         }
-        const YlmRef<KZxNode>& node = *first;
-        visit(node);
-        if (!IsLiveConstraint(node))
+        const YlmRef<KZxNode>& listed = *first;
+        visit(listed);
+        if (!IsLiveConstraint(listed))
             continue;
+        // The list may be a table that the host changes while it declares the edges.
+        const YlmRef<KZxNode> node = listed;
         if (stopNode.IsNull() && node->IsStopNode())
             stopNode = node;
         else if (!skipExisting || entered.insert(node).second)
@@ -299,7 +301,7 @@ public:
         const YlmTxnMgr::TrustScope trust;
         CreateMaps();
         TellHost();
-        if (const KZxNodes nodes = AllNodes(); !nodes.empty())
+        if (const PassNodes nodes(m_root); !nodes.empty())
             FillAfresh(nodes);
         m_root.UnsetFlag(KZxFragment::kChangeFlags);
     }
@@ -317,7 +319,7 @@ public:
             if (mayMend && !m_root.m_needsFullMapPass && KZxFragmentIncrementalMapUpdate::IsActive(&m_root)) {
                 IncrementalPass(negotiation);
             } else {
-                FullPass(AllNodes(), &negotiation);
+                FullPass(PassNodes(m_root), &negotiation);
             }
         }
         m_root.UnsetFlag(KZxFragment::kChangeFlags);
@@ -326,12 +328,71 @@ public:
         if (HqxResult result = Negotiate(negotiation, haveSolversChanged); !result.IsOk())
             return result;
         if (haveSolversChanged)
-            FullPass(AllNodes());
+            FullPass(PassNodes(m_root));
         m_root.UnsetFlag(KZxFragment::kChangeFlags);
         return {};
     }
 
 private:
+    /// The nodes of a full pass, in the order of the tree's tables. A root without sub-fragments has its own table read
+    /// in place: a copy of a large table touches every node's record twice, to count the reference and to drop it.
+    /// Whatever changes the table while the pass runs, a host from `GetDependencies` say, has the copy taken first, and
+    /// the pass goes on over the table as it began.
+    class PassNodes {
+    public:
+        class Iterator {
+        public:
+            Iterator(const PassNodes& nodes, std::ptrdiff_t position) : m_nodes(&nodes), m_position(position) {}
+
+            const YlmRef<KZxNode>& operator*() const { return (*this)[0]; }
+            const YlmRef<KZxNode>& operator[](std::ptrdiff_t ahead) const {
+                return m_nodes->List()[static_cast<std::size_t>(m_position + ahead)];
+            }
+            Iterator& operator++() {
+                ++m_position;
+                return *this;
+            }
+            friend std::ptrdiff_t operator-(const Iterator& a, const Iterator& b) {
+                return a.m_position - b.m_position;
+            }
+            friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_position == b.m_position; }
+
+        private:
+            const PassNodes* m_nodes;
+            std::ptrdiff_t m_position;
+        };
+
+        explicit PassNodes(KZxFragment& root) : m_root(root) {
+            KZxFragment::ComputeMemo& memo = root.Memo();
+            if (root.IsRoot() && root.Descendants().empty() && !memo.tableOfMapPass) {
+                m_memo = &memo;
+                memo.tableOfMapPass = &m_copy;
+            } else {
+                root.GetNodesRecursive(m_copy.emplace());
+            }
+            m_size = List().size();
+        }
+        ~PassNodes() {
+            if (m_memo)
+                m_memo->tableOfMapPass = nullptr;
+        }
+        PassNodes(const PassNodes&) = delete;
+        PassNodes& operator=(const PassNodes&) = delete;
+
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Iterator begin() const { return {*this, 0}; }
+        Iterator end() const { return {*this, static_cast<std::ptrdiff_t>(m_size)}; }
+
+    private:
+        const KZxNodes& List() const { return m_copy ? *m_copy : m_root.m_nodes; }
+
+        KZxFragment& m_root;
+        KZxFragment::ComputeMemo* m_memo = nullptr; ///< Set while the table is read in place.
+        std::optional<KZxNodes> m_copy;
+        std::size_t m_size = 0;
+    };
+
     KZxDependencyMap& Successors() const { return *m_root.m_successorMap; }
     KZxDependencyMap& Predecessors() const { return *m_root.m_predecessorMap; }
 
@@ -363,7 +424,7 @@ private:
 
     /// Offers every node, in order, to the negotiation if there is one, and drafts the successor map's arrays: the
     /// same pass reads every node anyway.
-    void FillAfresh(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
+    void FillAfresh(const PassNodes& nodes, Negotiation* negotiation = nullptr) {
         FullFill fill(Successors(), Predecessors(), nodes.size(),
                       [this](std::size_t count) { m_root.KeepFirstPairs(count); });
         KZxGraphDraft& draft = m_root.GraphForm().Draft();
@@ -383,7 +444,7 @@ private:
         draft.Finish(Successors(), fill.Finish());
     }
 
-    void FullPass(const KZxNodes& nodes, Negotiation* negotiation = nullptr) {
+    void FullPass(const PassNodes& nodes, Negotiation* negotiation = nullptr) {
         KZxFragmentIncrementalMapUpdate::ClearQueues(&m_root);
         m_root.m_needsFullMapPass = false;
         FillAfresh(nodes, negotiation);
