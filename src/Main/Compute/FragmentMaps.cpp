@@ -235,9 +235,10 @@ private:
     void Note() { m_isOwn = m_isOwn && m_successors.Version() == m_version; }
 
     void Empty() {
+        // With room beyond the nodes: maps filled to their capacity would move every pair at the first edit after.
         for (KZxDependencyMap* map : {&m_successors, &m_predecessors}) {
             map->clear();
-            map->reserve(m_nodes);
+            map->reserve(m_nodes + m_nodes / 16);
         }
     }
 
