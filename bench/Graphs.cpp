@@ -125,6 +125,22 @@ void DeriveOrder(State& state) {
            state.range());
 }
 
+/// As `DeriveOrder`, but the first constraint reads its input once more, or once less, each time: the maps differ from
+/// their second pair on, so they are filled and the order sorted afresh, where a change that alters nothing keeps both.
+void DeriveOrderAfresh(State& state) {
+    Model model(state.range(), kChain);
+    auto* first = Ylm::Cast<AddOne>(model.fragment->GetNodes()[2].GetTarget());
+    KZxNodeSet order;
+    for (auto _ : state) {
+        order.clear();
+        first->beside = first->beside.IsNull() ? first->input : nullptr;
+        model.fragment->DependencyChange(first, false);
+        model.fragment->GetAllNodesSorted(&order);
+    }
+    Finish(state, first && order.size() == model.fragment->GetNodes().size() && order.front() == model.reals.front(),
+           state.range());
+}
+
 template <Shape shape>
 void ComputeAll(State& state) {
     Model model(state.range(), shape);
@@ -221,6 +237,7 @@ BENCHMARK(Build)->Apply(Sizes);
 BENCHMARK(DeriveOrder<kChain>)->Name("DeriveOrder")->Apply(Sizes);
 BENCHMARK(DeriveOrder<kHub>)->Name("DeriveOrderHub")->Apply(Sizes);
 BENCHMARK(DeriveOrder<kLadder>)->Name("DeriveOrderLadder")->Apply(Sizes);
+BENCHMARK(DeriveOrderAfresh)->Apply(Sizes);
 BENCHMARK(ComputeAll<kChain>)->Name("ComputeAll")->Apply(Sizes);
 BENCHMARK(ComputeAll<kHub>)->Name("ComputeAllHub")->Apply(Sizes);
 BENCHMARK(ComputeAll<kLadder>)->Name("ComputeAllLadder")->Apply(Sizes);

@@ -69,6 +69,7 @@ cases = [
     ("Build: bytes per node", our("Build/100000.bytes_per_node"), "OCAF bytes", peer("ocaf-explicit.bytes"), 0.4),
     ("DeriveOrder", our("DeriveOrder/100000"), "OCAF iterate (sort only)", peer("ocaf-explicit.iterateOnly"), 0.3),
     ("DeriveOrder", our("DeriveOrder/100000"), "Boost.Graph sort", peer("bgl.sort"), 2.0),
+    ("DeriveOrderAfresh", our("DeriveOrderAfresh/100000"), "Boost.Graph sort", peer("bgl.sort"), None),
     ("ComputeAll", our("ComputeAll/100000"), "OCAF recompute", peer("ocaf-explicit.recompute"), 0.15),
     ("ComputeAll", our("ComputeAll/100000"), "oneTBB flow graph", peer("tbb.recompute"), 3.0),
     ("Save", our("Save/100000"), "cereal save", peer("ser.save"), 0.5),
@@ -98,9 +99,10 @@ short = 0
 print(f"{'case':24} {'ours':>9} {'peer':>9} {'ratio':>6} {'goal':>6}  peer")
 for name, mine, other, theirs, goal in cases:
     ratio = mine / theirs
-    ok = ratio <= goal
+    ok = goal is None or ratio <= goal
     short += not ok
-    print(f"{name:24} {mine:9.1f} {theirs:9.1f} {ratio:6.2f} {goal:6.2f}  {other}{'' if ok else '   <- short'}")
+    shown = "-" if goal is None else f"{goal:.2f}"
+    print(f"{name:24} {mine:9.1f} {theirs:9.1f} {ratio:6.2f} {shown:>6}  {other}{'' if ok else '   <- short'}")
 print()
 print("cost per node at 100,000 against 10,000 nodes (goal 1.5 at most; a small edit's whole cost: 1.5)")
 for name in growth:
