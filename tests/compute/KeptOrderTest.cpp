@@ -492,4 +492,32 @@ TEST_F(KeptOrder, StaysTheFullSortsThroughRandomEdits) {
         RunSeed(seed, 40);
 }
 
+using KeptOrderByHand = EngineTest;
+
+/// K reads only a node that the root does not list, and J declares K as its output. Once J lets go of K, K has no
+/// predecessor that the sort counts, and goes among the first nodes by its place in the table.
+TEST_F(KeptOrderByHand, PutsANodeThatLostItsLastCountedPredecessorByItsPlaceInTheTable) {
+    const YlmRef<KZxFragment> sub = Subfragment(root);
+    const YlmRef<KZxNode> outside[] = {Make<KZxReal>(sub, 0.0, false),
+                                       Make<KZxReal>(YlmRef<KZxFragment>(), 0.0, false)};
+    for (const YlmRef<KZxNode>& unlisted : outside) {
+        for (const YlmRef<KZxNode>& node : KZxNodes(root->GetNodes()))
+            Ylm::Delete(node);
+        const YlmRef<KZxReal> x = Real("x");
+        const YlmRef<TestConstraint> K = Step("K", {unlisted}, {});
+        const YlmRef<TestConstraint> J = Step("J", {x}, {K});
+        const YlmRef<KZxReal> y = Real("y");
+        EXPECT_EQ(Order(), "x y J K");
+
+        J->outputs.clear();
+        root->DependencyChange(J, false);
+        const std::string kept = Order();
+        FirstInFirstOut queue;
+        root->SetTieBreakerFunctionObject(&queue);
+        EXPECT_EQ(kept, Order());
+        root->SetTieBreakerFunctionObject(nullptr);
+        EXPECT_EQ(kept, "x K y J");
+    }
+}
+
 } // namespace

@@ -650,10 +650,12 @@ bool KZxFragment::PlaceAddedNodes() {
     HqxHashedMap<YlmRef<KZxNode>, std::int32_t> waiting;
     for (const YlmRef<KZxNode>& node : moving) {
         std::int32_t& count = waiting[node];
+        // The sort counts only the predecessors that the table lists, and they are all in the order or moving.
         bool hasPredecessor = false;
         for (const YlmRef<KZxNode>& predecessor : predecessors->ValuesOf(node)) {
-            hasPredecessor = true;
-            count += moving.contains(predecessor) ? 1 : 0;
+            const bool isMoving = moving.contains(predecessor);
+            hasPredecessor = hasPredecessor || isMoving || m_sortCache->contains(predecessor);
+            count += isMoving ? 1 : 0;
         }
         if (!hasPredecessor && m_sortCache->contains(node))
             return false;
