@@ -9,6 +9,7 @@
 #include <vexadil/expr/ExprOperators.h>
 #include <vexadil/expr/ExprTree.h>
 #include <vexadil/graph/Fragment.h>
+#include <vexadil/graph/IncrementalMapUpdate.h>
 #include <vexadil/parser/EquationParser.h>
 #include <vexadil/parser/Token.h>
 #include <vexadil/templates/DesignUnit.h>
@@ -23,6 +24,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #ifdef VEXADIL_SANITIZE
 #include <sanitizer/lsan_interface.h>
@@ -260,6 +262,11 @@ protected:
     void UnloadDocument() { database.CloseSegment(std::exchange(document, nullptr)); }
 
     YlmBytes Saved() const { return Ylm::SaveSegment(*document); }
+    std::vector<std::uint32_t> SortedIds() const {
+        KZxNodeSet sorted;
+        EXPECT_TRUE(Fragment().GetAllNodesSorted(&sorted).IsOk());
+        return IdsOf(sorted);
+    }
 
     /// That of the design unit with the equations; the one of its class that the model begins with has no fragment.
     KZxFragment& Fragment() const { return *document->Objects<KZxDesignUnit>().back()->GetFragment(); }
@@ -394,6 +401,40 @@ TEST_F(OutOfMemory, LetsTheNextComputeGiveTheValuesOfOneThatNeverFailed) {
             trial.expectDone = [&] { EXPECT_EQ(Difference(Saved(), expected), ""); };
             FailEachAllocation(trial, mode);
         }
+    }
+}
+
+TEST_F(OutOfMemory, LeavesTheComputeOrderOfTheEditedGraph) {
+    std::optional<KZxFragmentIncrementalMapUpdate> scope;
+    // Sorted once, then a constraint reads one more real and another joins, as the next sort will hear.
+    const auto edit = [&] {
+        LoadDocument();
+        SortedIds();
+        scope.emplace(&Fragment());
+        const YlmRef<TestConstraint> last = document->Objects<TestConstraint>().back();
+        last->inputs.push_back(&Real(L"d0"));
+        Fragment().DependencyChange(last, false);
+        const auto real = Ylm::New<KZxReal>(document, &Fragment(), 0.0, false);
+        Ylm::New<TestConstraint>(document, &Fragment(), KZxNodes{&Real(L"d1")}, KZxNodes{real});
+    };
+    const auto tidy = [&] {
+        scope.reset();
+        UnloadDocument();
+        TakeAlerts();
+    };
+    edit();
+    const std::vector<std::uint32_t> expected = SortedIds();
+    tidy();
+    for (const Mode mode : kModes) {
+        Trial trial = OnDocument([this] {
+            KZxNodeSet sorted;
+            static_cast<void>(Fragment().GetAllNodesSorted(&sorted));
+        });
+        trial.prepare = edit;
+        trial.expectUnharmed = [&] { EXPECT_EQ(SortedIds(), expected); };
+        trial.expectDone = trial.expectUnharmed;
+        trial.tidy = tidy;
+        FailEachAllocation(trial, mode);
     }
 }
 

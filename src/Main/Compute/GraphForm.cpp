@@ -36,10 +36,14 @@ void KZxGraphDraft::Begin(std::size_t listed) {
 
 const KZxGraphForm* KZxGraphForm::Of(const KZxDependencyMap& successors) {
     if (m_map != &successors || m_version != successors.Version() || m_draft.m_isNew) {
+        // Until it is made, the form is of no map: one that runs out of memory half made must be made again.
+        m_map = nullptr;
+        m_isUsable = false;
         m_draft.m_isNew = false;
+        const bool isUsable = MakeFromDraft(successors) || Make(successors);
         m_map = &successors;
         m_version = successors.Version();
-        m_isUsable = MakeFromDraft(successors) || Make(successors);
+        m_isUsable = isUsable;
     }
     return m_isUsable ? this : nullptr;
 }
