@@ -171,13 +171,19 @@ public:
         m_keys.clear();
         m_list.clear();
     }
-    /// Drops the pairs after the first `count` of the list, newest first, which leaves the map as it stood when it
-    /// held only those: a cost in proportion to the pairs dropped.
+    /// Drops the pairs after the first `count` of the list, which leaves the map as it stood when it held only those: a
+    /// cost in proportion to the fewer of the pairs dropped and the pairs kept.
     void KeepFirst(std::size_t count) {
         if (count >= m_list.size())
             return;
         ++m_version;
         ++m_reshapes;
+        if (count < m_list.size() - count) {
+            m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(count), m_list.end());
+            BuildMap();
+            return;
+        }
+        // Newest first.
         while (m_list.size() > count) {
             const Bucket& newest = m_list.back();
             // The newest pair heads its key's chain. A key that it leaves without pairs came into the table last, as
