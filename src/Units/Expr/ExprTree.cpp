@@ -97,8 +97,14 @@ std::uint64_t shapeEdits = 0;
 /// leads to, or whether it leads anywhere, is looked at when the list is read, as the walk looks at it.
 class KZxExprTree::KeptParameters {
 public:
+    struct Parameter {
+        YlmRefBase reference;
+        /// The real that it led to when last read, or null.
+        mutable const YlmVMeta* real = nullptr;
+    };
+
     /// False, for a subtree with a host's node in it, which answers for itself at every call.
-    static bool Gather(const KZxExprTree& node, std::vector<YlmRefBase>& parameters) {
+    static bool Gather(const KZxExprTree& node, std::vector<Parameter>& parameters) {
         for (const YlmOwned<KZxExprTree>& operand : node.GetOperands()) {
             if (!operand)
                 continue;
@@ -109,15 +115,26 @@ public:
                 if (!Gather(*operand, parameters))
                     return false;
             } else {
-                parameters.push_back(static_cast<const KZxExprVariable&>(*operand).GetVariable());
+                parameters.push_back({static_cast<const KZxExprVariable&>(*operand).GetVariable()});
             }
         }
         return true;
     }
 
     void AppendTo(KZxReals* used, const KZxReals* excluded) const {
-        for (const YlmRefBase& parameter : m_parameters)
-            AppendIfReal(parameter, used, excluded);
+        for (const Parameter& parameter : m_parameters) {
+            // A reference that led to a real leads to one for as long as it leads to the same object, which spares
+            // reading the object: the parameters of a large model lie all over memory.
+            const YlmVMeta* target = parameter.reference.GetTarget();
+            if (target && target == parameter.real) {
+                const YlmRef<KZxReal> real = YlmRef<KZxReal>::UpCastFrom(parameter.reference);
+                if (!excluded || std::ranges::find(*excluded, real) == excluded->end())
+                    used->push_back(real);
+            } else {
+                parameter.real = Ylm::Cast<KZxReal>(target) ? target : nullptr;
+                AppendIfReal(parameter.reference, used, excluded);
+            }
+        }
     }
 
     /// By the node that keeps the list. Only nodes that were asked have one.
@@ -127,7 +144,7 @@ public:
     }
 
     std::uint64_t m_edition = shapeEdits;
-    std::vector<YlmRefBase> m_parameters;
+    std::vector<Parameter> m_parameters;
 };
 
 // Every node
