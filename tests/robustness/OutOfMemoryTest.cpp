@@ -515,4 +515,51 @@ TEST(OutOfMemoryInDestructors, StillDeletesATreeTooDeepToDeleteAtOnce) {
     });
 }
 
+/// Runs an edit of the table the first time that it is asked for its edges, with the edit's first allocation failing.
+struct EditsUnderFailure : TestConstraint {
+    using TestConstraint::TestConstraint;
+    void GetDependencies(KZxDependencies* dependencies) const override {
+        if (const auto now = std::exchange(edit, {})) {
+            try {
+                const FailingAllocations failing(1, Mode::kOnlyNth);
+                now();
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        TestConstraint::GetDependencies(dependencies);
+    }
+    mutable std::function<void()> edit;
+};
+
+class OutOfMemoryInAMapPass : public GraphTest {};
+
+/// A node that the table lists is found by its id and names the fragment as its own, and one that it does not list
+/// neither.
+TEST_F(OutOfMemoryInAMapPass, LeavesANodeThatAHostAddsOrRemovesWhollyInOrOut) {
+    const YlmRef<TestState> a = State();
+    const YlmRef<TestState> b = State();
+    const YlmRef<TestConstraint> reader = Constraint({a}, {b});
+    const YlmRef<TestState> stray = Make<TestState>();
+    const auto editor = Make<EditsUnderFailure>(root, KZxNodes{b}, KZxNodes{});
+    const struct {
+        const char* name;
+        YlmRef<KZxNode> node;
+        std::function<void()> edit;
+    } cases[] = {
+        {"removed", reader, [&] { root->Remove(reader); }},
+        {"added", stray, [&] { root->Add(stray); }},
+    };
+    for (const auto& [name, node, edit] : cases) {
+        SCOPED_TRACE(name);
+        root->DependencyChange(nullptr, false);
+        editor->edit = edit;
+        root->UpdateMaps();
+        KZxNodes listed;
+        root->GetNodesRecursive(listed);
+        const bool isListed = std::ranges::find(listed, node) != listed.end();
+        EXPECT_EQ(root->GetNode(node->GetNodeId(), false) == node, isListed);
+        EXPECT_EQ(node->GetFragment() == root, isListed);
+    }
+}
+
 } // namespace

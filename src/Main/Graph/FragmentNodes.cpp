@@ -46,6 +46,9 @@ void KZxFragment::Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed
         return;
     }
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kAdded, kYlmBefore);
+    // It may run out of memory, and must do so before the node has an id or a fragment here.
+    if (!isListed)
+        NodeTableChanging();
     if (keepsId) {
         AssignNodeId(*node, node->m_nodeId);
         MoveNodeIdCounterPast(node->m_nodeId);
@@ -58,7 +61,6 @@ void KZxFragment::Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed
         StopTrackingStaleNodes();
         ForgetKeptOrder();
     } else {
-        NodeTableChanging();
         m_nodes.push_back(node);
         NumberLastNode();
     }
@@ -77,12 +79,15 @@ void KZxFragment::Remove(YlmRef<KZxNode> node) {
     if (!node.HasTarget())
         return;
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kRemoved, kYlmBefore);
+    const auto entry = FirstEntryOf(node);
+    // It may run out of memory, and must do so while the node still has its id here.
+    if (entry != m_nodes.end())
+        NodeTableChanging();
     ForgetNodeId(*node);
-    if (const auto entry = FirstEntryOf(node); entry != m_nodes.end()) {
+    if (entry != m_nodes.end()) {
         // A damaged table may list another fragment's node, which that fragment would then lose track of.
         if (KZxFragment* home = node->m_fragment.GetTarget(); home && home != this)
             home->StopTrackingStaleNodes();
-        NodeTableChanging();
         ForgetKeptOrder();
         m_nodes.erase(entry);
         node->m_fragment = nullptr;
@@ -123,15 +128,17 @@ void KZxFragment::RemoveDeadWeight(const KZxNodes& dead) {
     // By identity: another node may bear a dead one's id, and a node of another fragment stays there.
     std::unordered_set<YlmRef<KZxNode>> leaving;
     for (const YlmRef<KZxNode>& node : dead) {
-        if (!node.HasTarget())
-            continue;
-        leaving.insert(node);
-        if (node->m_fragment.GetTarget() == this) {
+        if (node.HasTarget())
+            leaving.insert(node);
+    }
+    // What may run out of memory comes before any node leaves.
+    NodeTableChanging();
+    for (const YlmRef<KZxNode>& node : dead) {
+        if (node.HasTarget() && node->m_fragment.GetTarget() == this) {
             node->m_fragment = nullptr;
             node->m_tableOrdinal = 0;
         }
     }
-    NodeTableChanging();
     ForgetKeptOrder();
     std::erase_if(m_nodes, [&](const YlmRef<KZxNode>& node) { return !node.HasTarget() || leaving.contains(node); });
     IndexNodesById();
