@@ -515,32 +515,36 @@ TEST(OutOfMemoryInDestructors, StillDeletesATreeTooDeepToDeleteAtOnce) {
     });
 }
 
-/// Runs an edit of the table the first time that it is asked for its edges, with the edit's first allocation failing.
+/// Runs an edit of the table the first time that it is asked for its edges, with one of the edit's allocations failing.
 struct EditsUnderFailure : TestConstraint {
     using TestConstraint::TestConstraint;
     void GetDependencies(KZxDependencies* dependencies) const override {
         if (const auto now = std::exchange(edit, {})) {
+            const FailingAllocations failing(failsAt, Mode::kOnlyNth);
             try {
-                const FailingAllocations failing(1, Mode::kOnlyNth);
                 now();
             } catch (const std::bad_alloc&) {
             }
+            hasFailed = failing.HasFailed();
         }
         TestConstraint::GetDependencies(dependencies);
     }
     mutable std::function<void()> edit;
+    std::uint64_t failsAt = 1;
+    mutable bool hasFailed = false;
 };
 
 class OutOfMemoryInAMapPass : public GraphTest {};
 
 /// A node that the table lists is found by its id and names the fragment as its own, and one that it does not list
-/// neither.
+/// neither, whichever allocation of the edit fails.
 TEST_F(OutOfMemoryInAMapPass, LeavesANodeThatAHostAddsOrRemovesWhollyInOrOut) {
     const YlmRef<TestState> a = State();
     const YlmRef<TestState> b = State();
     const YlmRef<TestConstraint> reader = Constraint({a}, {b});
     const YlmRef<TestState> stray = Make<TestState>();
     const auto editor = Make<EditsUnderFailure>(root, KZxNodes{b}, KZxNodes{});
+    const auto isListed = [&](const YlmRef<KZxNode>& node) { return std::ranges::count(root->GetNodes(), node) != 0; };
     const struct {
         const char* name;
         YlmRef<KZxNode> node;
@@ -550,15 +554,20 @@ TEST_F(OutOfMemoryInAMapPass, LeavesANodeThatAHostAddsOrRemovesWhollyInOrOut) {
         {"added", stray, [&] { root->Add(stray); }},
     };
     for (const auto& [name, node, edit] : cases) {
-        SCOPED_TRACE(name);
-        root->DependencyChange(nullptr, false);
-        editor->edit = edit;
-        root->UpdateMaps();
-        KZxNodes listed;
-        root->GetNodesRecursive(listed);
-        const bool isListed = std::ranges::find(listed, node) != listed.end();
-        EXPECT_EQ(root->GetNode(node->GetNodeId(), false) == node, isListed);
-        EXPECT_EQ(node->GetFragment() == root, isListed);
+        const bool wasListed = isListed(node);
+        editor->hasFailed = true;
+        for (editor->failsAt = 1; editor->hasFailed; ++editor->failsAt) {
+            SCOPED_TRACE(std::string(name) + ", allocation " + std::to_string(editor->failsAt));
+            root->DependencyChange(nullptr, false);
+            editor->edit = edit;
+            root->UpdateMaps();
+            const bool listed = isListed(node);
+            EXPECT_EQ(root->GetNode(node->GetNodeId(), false) == node, listed);
+            EXPECT_EQ(node->GetFragment() == root, listed);
+            // Back as it was, for the next allocation to fail.
+            if (listed != wasListed)
+                listed ? root->Remove(node) : root->Add(node);
+        }
     }
 }
 

@@ -46,9 +46,13 @@ void KZxFragment::Admit(const YlmRef<KZxNode>& node, bool keepsId, bool isListed
         return;
     }
     PostNodeEvent(node.GetTarget(), KZxNodeEvent::kAdded, kYlmBefore);
-    // It may run out of memory, and must do so before the node has an id or a fragment here.
-    if (!isListed)
+    // Either may run out of memory, and must do so before the node has an id or a fragment here. The room grows as a
+    // push would grow it.
+    if (!isListed) {
         NodeTableChanging();
+        if (m_nodes.size() == m_nodes.capacity())
+            m_nodes.reserve(m_nodes.size() + std::max<std::size_t>(m_nodes.size(), 1));
+    }
     if (keepsId) {
         AssignNodeId(*node, node->m_nodeId);
         MoveNodeIdCounterPast(node->m_nodeId);
