@@ -135,6 +135,29 @@ TEST_F(Maps, GoOnOverTheTableAsItBeganWhenTheHostChangesItMidPass) {
     EXPECT_EQ(DependentsOf(a), "R");
 }
 
+TEST_F(Maps, GoOnOverTheTableAsItBeganWhenTheHostChangesItWhileTellingWhatANodeIs) {
+    /// Changes the table the first time that it is asked what it is.
+    struct Changer : TestConstraint {
+        using TestConstraint::TestConstraint;
+        bool IsConstraint() const override {
+            if (const auto now = std::exchange(change, {}))
+                now();
+            return true;
+        }
+        mutable std::function<void()> change;
+    };
+    const auto changer = Named("C", Make<Changer>(root, KZxNodes{q}, KZxNodes{}));
+    // B comes before the changer, which takes it out of the table, and more readers of q come after.
+    changer->change = [this] {
+        root->Remove(B);
+        for (int more = 0; more < 100; ++more)
+            Step("N", {q}, {});
+    };
+    EXPECT_EQ(DependentsOf(p), "B A");
+    EXPECT_EQ(DependentsOf(q), "C S");
+    EXPECT_EQ(DependentsOf(a), "R");
+}
+
 TEST_F(Maps, TakeInASubfragmentThatWasFilledBeforeItJoined) {
     root->UpdateMaps();
     const Incremental scope(root);

@@ -159,12 +159,11 @@ void EnterEdges(Iterator first, Iterator last, const KZxDependencyMap* successor
                         HqxHash<YlmRef<KZxNode>>()(first[kFetchAhead], static_cast<std::uint32_t>(slots.size() - 1)));
             }
         }
-        const YlmRef<KZxNode>& listed = *first;
-        visit(listed);
-        if (!IsLiveConstraint(listed))
+        // The list may be a table that the host changes when asked what a node is or which edges it declares.
+        const YlmRef<KZxNode> node = *first;
+        visit(node);
+        if (!IsLiveConstraint(node))
             continue;
-        // The list may be a table that the host changes while it declares the edges.
-        const YlmRef<KZxNode> node = listed;
         if (stopNode.IsNull() && node->IsStopNode())
             stopNode = node;
         else if (!skipExisting || entered.insert(node).second)
