@@ -111,51 +111,49 @@ TEST_F(Maps, AreMendedOnlyInsideAScopeOnACleanRoot) {
 }
 
 TEST_F(Maps, GoOnOverTheTableAsItBeganWhenTheHostChangesItMidPass) {
-    /// Changes the table the first time that it is asked for its edges.
-    struct Changer : TestConstraint {
-        using TestConstraint::TestConstraint;
-        void GetDependencies(KZxDependencies* dependencies) const override {
-            if (const auto now = std::exchange(change, {}))
-                now();
-            TestConstraint::GetDependencies(dependencies);
-        }
-        mutable std::function<void()> change;
-    };
-    const auto changer = Named("C", Make<Changer>(root, KZxNodes{q}, KZxNodes{}));
-    // A comes after the changer, which takes it out of the table and adds another reader of q.
-    root->Remove(A);
-    root->Add(A);
-    changer->change = [this] {
-        root->Remove(A);
-        for (int more = 0; more < 100; ++more)
-            Step("N", {q}, {});
-    };
-    EXPECT_EQ(DependentsOf(p), "A B");
-    EXPECT_EQ(DependentsOf(q), "C S");
-    EXPECT_EQ(DependentsOf(a), "R");
-}
-
-TEST_F(Maps, GoOnOverTheTableAsItBeganWhenTheHostChangesItWhileTellingWhatANodeIs) {
-    /// Changes the table the first time that it is asked what it is.
+    /// Changes the table the first time that it is asked what it is, or for its edges.
     struct Changer : TestConstraint {
         using TestConstraint::TestConstraint;
         bool IsConstraint() const override {
+            if (isAskedWhatItIs)
+                Change();
+            return TestConstraint::IsConstraint();
+        }
+        void GetDependencies(KZxDependencies* dependencies) const override {
+            if (!isAskedWhatItIs)
+                Change();
+            TestConstraint::GetDependencies(dependencies);
+        }
+        void Change() const {
             if (const auto now = std::exchange(change, {}))
                 now();
-            return true;
         }
+        bool isAskedWhatItIs = false;
         mutable std::function<void()> change;
     };
-    const auto changer = Named("C", Make<Changer>(root, KZxNodes{q}, KZxNodes{}));
-    // B comes before the changer, which takes it out of the table, and more readers of q come after.
-    changer->change = [this] {
-        root->Remove(B);
-        for (int more = 0; more < 100; ++more)
-            Step("N", {q}, {});
-    };
-    EXPECT_EQ(DependentsOf(p), "B A");
-    EXPECT_EQ(DependentsOf(q), "C S");
-    EXPECT_EQ(DependentsOf(a), "R");
+    for (const bool isAskedWhatItIs : {false, true}) {
+        SCOPED_TRACE(isAskedWhatItIs ? "what it is" : "its edges");
+        KZxNodes made{Named("C", Make<Changer>(root, KZxNodes{q}, KZxNodes{}))};
+        const auto changer = Ylm::Cast<Changer>(made.front());
+        changer->isAskedWhatItIs = isAskedWhatItIs;
+        // B comes before the changer and A after it: the changer takes both out of the table, and adds more readers.
+        root->Remove(A);
+        root->Add(A);
+        changer->change = [&] {
+            root->Remove(B);
+            root->Remove(A);
+            for (int more = 0; more < 100; ++more)
+                made.push_back(Step("N", {q}, {}));
+        };
+        EXPECT_EQ(DependentsOf(p), "A B");
+        EXPECT_EQ(DependentsOf(q), "C S");
+        EXPECT_EQ(DependentsOf(a), "R");
+
+        for (const YlmRef<KZxNode>& node : made)
+            Ylm::Delete(node);
+        root->Add(B);
+        root->Add(A);
+    }
 }
 
 TEST_F(Maps, TakeInASubfragmentThatWasFilledBeforeItJoined) {
