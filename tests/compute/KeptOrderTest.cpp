@@ -185,6 +185,10 @@ protected:
 
     template <class T, class... Arguments>
     YlmRef<T> New(Arguments&&... arguments) {
+        // Objects made in between, as a parsed equation makes them, leave the nodes' serials too far apart for an
+        // array to span.
+        for (std::size_t i = 0, between = m_scatters ? Pick(120) : 0; i < between; ++i)
+            Ylm::Delete(Ylm::New<KZxReal>(m_segment, YlmRef<KZxFragment>(), 0.0, false));
         return Ylm::New<T>(m_segment, std::forward<Arguments>(arguments)...);
     }
     YlmRef<KZxNode> NewValue(const YlmRef<KZxFragment>& fragment) {
@@ -426,6 +430,7 @@ protected:
     /// One model: a few nodes computed in full, then random edits each followed by a minimum compute.
     void RunSeed(std::uint32_t seed, std::uint32_t stepCount) {
         m_dice.seed(seed);
+        m_scatters = seed % 2 == 0;
         m_segment = database.CreateSegment(L"Model");
         m_root = New<TestContainer>()->GetFragment();
         m_sub = New<KZxFragment>();
@@ -478,6 +483,7 @@ protected:
     }
 
     std::mt19937 m_dice;
+    bool m_scatters = false; ///< Whether the nodes' serials lie far apart.
     YlmSegment* m_segment = nullptr;
     YlmRef<KZxFragment> m_root;
     YlmRef<KZxFragment> m_sub;

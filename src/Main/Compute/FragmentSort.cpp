@@ -326,7 +326,11 @@ private:
             highest = std::max(highest, serials[position]);
         }
         KZxSerialIndex listed;
-        if (!listed.Cover(lowest, highest, m_nodes.size()))
+        const auto eachSerial = [&serials](const auto& take) {
+            for (const std::uint64_t serial : serials)
+                take(serial);
+        };
+        if (!listed.Cover(lowest, highest, m_nodes.size(), eachSerial))
             return false;
         for (std::size_t position = 0; position < m_nodes.size(); ++position) {
             const std::uint64_t serial = serials[position];

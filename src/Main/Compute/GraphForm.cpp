@@ -6,23 +6,41 @@
 
 namespace {
 
-/// Wider spans cost more to clear than the hashing that they save.
+/// Wider spans are numbered through a bitmap: an array would cost more to clear than the counting that it saves.
 constexpr std::size_t kSpanPerEntry = 4;
 constexpr std::size_t kSpanSlack = 1024;
+/// Wider ones are declined: a bitmap takes a byte for every 4 serials that it spans, up to 128 bytes per entry here.
+constexpr std::size_t kBitmapSpanPerEntry = 512;
 /// How many keys of the map, against the nodes that a pass starts from, make its arrays worth their pass.
 constexpr std::size_t kKeysPerNode = 2;
 constexpr std::size_t kKeysSlack = 1024;
 
 } // namespace
 
-bool KZxSerialIndex::Cover(std::uint64_t lowest, std::uint64_t highest, std::size_t count) {
+bool KZxSerialIndex::Span(std::uint64_t lowest, std::uint64_t highest, std::size_t count) {
+    m_words.clear();
     m_numbers.clear();
-    if (lowest == 0 || highest < lowest || highest - lowest >= kSpanPerEntry * count + kSpanSlack ||
-        count >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    if (lowest == 0 || highest < lowest || count >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return false;
     m_lowest = lowest;
-    m_numbers.assign(highest - lowest + 1, kAbsent);
+    const std::uint64_t span = highest - lowest;
+    if (span < kSpanPerEntry * count + kSpanSlack) {
+        m_numbers.assign(span + 1, kAbsent);
+        return true;
+    }
+    if (span >= kBitmapSpanPerEntry * count + kSpanSlack)
+        return false;
+    m_words.assign(span / kWordBits + 1, {});
     return true;
+}
+
+void KZxSerialIndex::Seal() {
+    std::uint32_t below = 0;
+    for (Word& word : m_words) {
+        word.below = below;
+        below += static_cast<std::uint32_t>(std::popcount(word.bits));
+    }
+    m_numbers.assign(below, kAbsent);
 }
 
 void KZxGraphDraft::Begin(std::size_t listed) {
@@ -72,7 +90,15 @@ bool KZxGraphForm::MakeFromDraft(const KZxDependencyMap& successors) {
     if (draft.m_map != &successors || draft.m_version != successors.Version() || draft.m_pairs.size() != list.size())
         return false;
     Clear();
-    if (!m_index.Cover(draft.m_lowest, draft.m_highest, draft.m_listed.size() + 2 * list.size()))
+    const auto eachSerial = [&draft](const auto& take) {
+        for (const KZxGraphDraft::Listed& listed : draft.m_listed)
+            take(listed.serial);
+        for (const KZxGraphDraft::Pair& pair : draft.m_pairs) {
+            take(pair.from);
+            take(pair.to);
+        }
+    };
+    if (!m_index.Cover(draft.m_lowest, draft.m_highest, draft.m_listed.size() + 2 * list.size(), eachSerial))
         return draft.m_listed.empty() && list.empty();
 
     // The listed nodes first, by their places; the map's references are filled in as its pairs name them.
@@ -157,7 +183,11 @@ bool KZxGraphForm::Make(const KZxDependencyMap& successors) {
         widen(key);
     for (const KZxDependencyMap::Bucket& bucket : list)
         widen(bucket.pair.second);
-    if (!m_index.Cover(lowest, highest, keys.size() + list.size()))
+    const auto eachSerial = [&serials](const auto& take) {
+        for (const std::uint64_t serial : serials)
+            take(serial);
+    };
+    if (!m_index.Cover(lowest, highest, keys.size() + list.size(), eachSerial))
         return keys.empty();
     const std::uint64_t* const valueSerials = serials.data() + keys.size();
 

@@ -6,28 +6,72 @@
 #include <vexadil/object/Collections.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <span>
 #include <vector>
 
-/// Numbers references by their targets' creation serials with an array in place of a hash. A model's nodes were
-/// mostly made together, so their serials lie close; when they do not, or one is 0 (a null reference), it declines.
+/// Numbers references by their targets' creation serials without hashing. A model's nodes were mostly made together,
+/// so their serials lie close: then an array spans them. Nodes made among many other objects, such as the trees of
+/// their equations, leave their serials scattered: then a bitmap spans them, and a serial's entry is found from how
+/// many serials of the index lie below it. It declines a span too wide even for that, and a serial of 0 (a null
+/// reference).
 class KZxSerialIndex {
 public:
     static constexpr std::int32_t kAbsent = -1;
 
-    /// Empties the index for serials from `lowest` to `highest`; false when that span is too wide for `count` entries.
-    bool Cover(std::uint64_t lowest, std::uint64_t highest, std::size_t count);
-    /// The number under the serial, which must lie in the span, or kAbsent for the caller to fill in.
-    std::int32_t& At(std::uint64_t serial) { return m_numbers[serial - m_lowest]; }
-    /// kAbsent for a serial outside the span too.
+    /// Empties the index for at most `count` serials from `lowest` to `highest`, each of which `eachSerial` hands to
+    /// the function that it is given; false when that span is too wide for `count` entries. Every serial that `At` is
+    /// asked for must be among them.
+    template <typename EachSerial>
+    bool Cover(std::uint64_t lowest, std::uint64_t highest, std::size_t count, const EachSerial& eachSerial) {
+        if (!Span(lowest, highest, count))
+            return false;
+        if (!m_words.empty()) {
+            eachSerial([this](std::uint64_t serial) { Mark(serial); });
+            Seal();
+        }
+        return true;
+    }
+    /// The entry of the serial, which must be among those covered: kAbsent until the caller fills it in.
+    std::int32_t& At(std::uint64_t serial) {
+        const std::uint64_t offset = serial - m_lowest;
+        return m_numbers[m_words.empty() ? offset : Rank(offset)];
+    }
+    /// kAbsent for a serial that the index does not cover, too.
     std::int32_t Find(std::uint64_t serial) const {
-        return serial - m_lowest < m_numbers.size() ? m_numbers[serial - m_lowest] : kAbsent;
+        const std::uint64_t offset = serial - m_lowest;
+        if (m_words.empty())
+            return offset < m_numbers.size() ? m_numbers[offset] : kAbsent;
+        if (offset >= m_words.size() * kWordBits || !(m_words[offset / kWordBits].bits >> (offset % kWordBits) & 1))
+            return kAbsent;
+        return m_numbers[Rank(offset)];
     }
 
 private:
+    static constexpr std::uint64_t kWordBits = 64;
+    struct Word {
+        std::uint64_t bits = 0;
+        std::uint32_t below = 0; ///< Serials marked in the words before this one.
+    };
+
+    /// Empties the index as an array, or as a bitmap that is still to be marked.
+    bool Span(std::uint64_t lowest, std::uint64_t highest, std::size_t count);
+    void Mark(std::uint64_t serial) {
+        const std::uint64_t offset = serial - m_lowest;
+        m_words[offset / kWordBits].bits |= std::uint64_t{1} << (offset % kWordBits);
+    }
+    /// Counts the marks, and gives every serial marked an entry.
+    void Seal();
+    std::size_t Rank(std::uint64_t offset) const {
+        const Word& word = m_words[offset / kWordBits];
+        const std::uint64_t below = word.bits & ((std::uint64_t{1} << (offset % kWordBits)) - 1);
+        return word.below + static_cast<std::size_t>(std::popcount(below));
+    }
+
     std::uint64_t m_lowest = 0;
-    std::vector<std::int32_t> m_numbers;
+    std::vector<Word> m_words;           ///< Empty for an array.
+    std::vector<std::int32_t> m_numbers; ///< By offset from the lowest serial, or by rank among those marked.
 };
 
 /// What filling a successor map afresh learns of its form on the way, where each node's record is at hand: the nodes
