@@ -37,6 +37,12 @@ public:
     bool erase(const K& key) { return remove(key) != Array::kAbsent; }
     /// Returns the position that the entry had, or -1.
     std::int32_t remove(const K& key) { return this->remove1(key); }
+    /// One pass, however many entries go, keeping the order of the others.
+    template <class Predicate>
+    void remove_if(Predicate predicate) {
+        if (std::erase_if(m_entries, predicate) != 0)
+            this->rehash();
+    }
 };
 
 /// A map from a key to any number of values. It iterates the keys in insertion order and each key's values newest
@@ -193,6 +199,54 @@ public:
             if (head == kNone)
                 m_keys.remove(newest.pair.first);
             m_list.pop_back();
+        }
+    }
+    /// Drops the pairs that `isDropped` picks, and enters the others again in the order in which the map reads them,
+    /// key by key and each key's newest first: each key's values then read oldest first. The predicate sees every
+    /// pair once, in that order, before anything moves; if it throws, the map is as it was. Nothing is hashed but the
+    /// keys left without a pair.
+    template <class Predicate>
+    void EnterAgainWithout(Predicate isDropped) {
+        std::vector<std::int32_t> kept;
+        kept.reserve(m_list.size());
+        std::vector<std::size_t> keptBefore(m_keys.size() + 1, 0); ///< By key: where its kept pairs end in `kept`.
+        for (std::size_t key = 0; key < m_keys.size(); ++key) {
+            for (std::int32_t position = m_keys.EntryAt(key).second; position != kNone;
+                 position = m_list[position].next) {
+                if (!isDropped(std::as_const(m_list[position].pair)))
+                    kept.push_back(position);
+            }
+            keptBefore[key + 1] = kept.size();
+        }
+        std::vector<value_type> pairs;
+        pairs.reserve(kept.size());
+        ++m_version;
+        ++m_reshapes;
+        for (const std::int32_t position : kept)
+            pairs.push_back(std::move(m_list[position].pair));
+        // The list keeps its room, so that the pairs go back without allocating.
+        m_list.clear();
+        std::size_t keysLeftEmpty = 0;
+        for (std::size_t key = 0; key < m_keys.size(); ++key) {
+            std::int32_t& newest = m_keys.begin()[key].second;
+            newest = kNone;
+            for (std::size_t position = keptBefore[key]; position < keptBefore[key + 1]; ++position) {
+                m_list.emplace_back(newest, std::move(pairs[position]));
+                newest = static_cast<std::int32_t>(m_list.size() - 1);
+            }
+            keysLeftEmpty += newest == kNone;
+        }
+        // Taking a key out of the table moves every slot's position, but hashes only that key.
+        constexpr std::size_t kFewKeys = 16;
+        if (keysLeftEmpty > kFewKeys) {
+            m_keys.remove_if([](const typename KeyTable::value_type& entry) { return entry.second == kNone; });
+            return;
+        }
+        for (std::size_t key = m_keys.size(); keysLeftEmpty != 0 && key-- > 0;) {
+            if (m_keys.EntryAt(key).second == kNone) {
+                m_keys.remove(K(m_keys.EntryAt(key).first));
+                --keysLeftEmpty;
+            }
         }
     }
     void reserve(std::size_t count) {

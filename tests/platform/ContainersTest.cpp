@@ -91,3 +91,73 @@ TEST(HashedMultiMap, ListsValuesNewestFirstAndReordersKeysOnErase) {
     EXPECT_EQ(map.find(2u), map.end());
     EXPECT_EQ(*map.ValuesOf(1u), 'z');
 }
+
+namespace {
+
+using Multimap = HqxHashedMultiMap<std::uint32_t, std::uint32_t>;
+
+/// Everything a reader can tell of the map: its list, each pair's link, its keys in order with their newest pairs, and
+/// that every key is found.
+void ExpectSame(const Multimap& map, const Multimap& judge) {
+    ASSERT_EQ(map.size(), judge.size());
+    for (std::size_t position = 0; position < map.size(); ++position) {
+        ASSERT_EQ(map.GetList()[position].pair, judge.GetList()[position].pair) << position;
+        ASSERT_EQ(map.GetList()[position].next, judge.GetList()[position].next) << position;
+    }
+    ASSERT_TRUE(std::ranges::equal(map.GetMap(), judge.GetMap()));
+    for (const auto& [key, newest] : judge.GetMap())
+        ASSERT_EQ(map.GetMap().lookup(key), judge.GetMap().lookup(key));
+}
+
+} // namespace
+
+TEST(HashedMultiMap, EntersThePairsLeftAgainAsAFreshFillInReadingOrderWould) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 400; ++round) {
+        // Few keys leave the table one by one, many all at once; small maps have no index.
+        const std::uint32_t keys = 1 + random() % (round % 2 == 0 ? 12 : 300);
+        Multimap map;
+        for (std::uint32_t pairs = random() % 600; pairs-- > 0;)
+            map.insert({random() % keys, random() % 40});
+        if (random() % 3 == 0)
+            map.erase({random() % keys, random() % 40});
+        const std::uint32_t droppedKey = random() % keys;
+        const std::uint32_t droppedValue = random() % 40;
+        const auto isDropped = [&](const Multimap::value_type& pair) {
+            return pair.first == droppedKey || pair.second == droppedValue || (pair.first + pair.second) % 9 == 0;
+        };
+        std::vector<Multimap::value_type> seen;
+        std::vector<Multimap::value_type> left;
+        for (const Multimap::value_type& pair : map) {
+            if (!isDropped(pair))
+                left.push_back(pair);
+        }
+        Multimap judge;
+        for (const Multimap::value_type& pair : left)
+            judge.insert(pair);
+
+        // A predicate that fails part way leaves the map as it was.
+        const Multimap before = map;
+        if (!map.empty()) {
+            std::size_t calls = 0;
+            const std::size_t failAt = random() % map.size();
+            EXPECT_THROW(map.EnterAgainWithout([&](const Multimap::value_type& pair) {
+                if (calls++ == failAt)
+                    throw std::bad_alloc();
+                return isDropped(pair);
+            }),
+                         std::bad_alloc);
+            ExpectSame(map, before);
+        }
+
+        map.EnterAgainWithout([&](const Multimap::value_type& pair) {
+            seen.push_back(pair);
+            return isDropped(pair);
+        });
+        EXPECT_TRUE(std::ranges::equal(seen, before)) << "the predicate sees the pairs in reading order";
+        ExpectSame(map, judge);
+        map.insert({droppedKey, 99});
+        judge.insert({droppedKey, 99});
+        ExpectSame(map, judge);
+    }
+}

@@ -86,19 +86,15 @@ void AppendQueued(const std::vector<KZxMapUpdateQueues::Change>& queue, const Yl
 /// Entering the other pairs again reverses the order of each key's values. `bereft` gets the constraints that lost a
 /// pair without being doomed themselves.
 void RemovePairsOf(const KZxNodeSet& doomed, KZxDependencyMap& map, KZxNodeSet& bereft) {
-    std::vector<KZxDependencyMap::value_type> survivors;
-    survivors.reserve(map.size());
-    for (const auto& [key, value] : map) {
-        if (doomed.contains(key))
-            continue;
-        if (!doomed.contains(value))
-            survivors.emplace_back(key, value);
-        else if (IsLiveConstraint(key))
-            bereft.insert(key);
-    }
-    map.clear();
-    for (KZxDependencyMap::value_type& pair : survivors)
-        map.insert(std::move(pair));
+    map.EnterAgainWithout([&](const KZxDependencyMap::value_type& pair) {
+        if (doomed.contains(pair.first))
+            return true;
+        if (!doomed.contains(pair.second))
+            return false;
+        if (IsLiveConstraint(pair.first))
+            bereft.insert(pair.first);
+        return true;
+    });
 }
 
 YlmRef<KZxSolver> LiveSolverOf(const YlmRef<KZxNode>& node) {
