@@ -122,6 +122,10 @@ public:
     }
 
     void AppendTo(KZxReals* used, const KZxReals* excluded) const {
+        // The records lie all over memory: all are fetched at once, and the list grows once.
+        for (const Parameter& parameter : m_parameters)
+            __builtin_prefetch(parameter.reference.GetIRef(), 1);
+        used->reserve(used->size() + m_parameters.size());
         for (const Parameter& parameter : m_parameters) {
             // A reference that led to a real leads to one for as long as it leads to the same object, which spares
             // reading the object: the parameters of a large model lie all over memory.
