@@ -2,9 +2,11 @@
 
 #include <Hqx/ScopedValue.h>
 #include <Os/Immortal.h>
+#include <Os/Memory.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <span>
@@ -38,15 +40,34 @@ void GatherFreeRecords(std::size_t) {}
 // apart from themselves: taking one reads no record, and the next few are fetched while this one is set up.
 constexpr std::size_t kRecordsPerBlock = 1024;
 constexpr std::size_t kFetchAhead = 4;
+// A large model's records span far more memory than the processor can translate addresses for at once, and a pass that
+// visits its nodes reads one record each, from all over the pool. Once the pool is past its first few small blocks, it
+// grows by a large page at a time, which the system is asked to back as one.
+constexpr std::size_t kRecordsBeforeLargeBlocks = 32 * kRecordsPerBlock;
+constexpr std::size_t kRecordsPerLargeBlock = Os::kLargePage / sizeof(YlmIRef);
 
 struct RecordPool {
     std::vector<std::vector<YlmIRef>> blocks;
-    std::vector<YlmIRef*> free; ///< Has room for every record, so that giving one back never allocates.
+    std::vector<YlmIRef*> largeBlocks; ///< Each a large page of records, on a boundary of one.
+    std::size_t records = 0;           ///< In all the blocks.
+    std::vector<YlmIRef*> free;        ///< Has room for every record, so that giving one back never allocates.
     std::vector<YlmIRef*> scratch;
 };
 
 RecordPool& Pool() {
     return Os::Immortal<RecordPool>();
+}
+
+std::span<YlmIRef> NewBlock(RecordPool& pool, std::size_t count) {
+    if (count == kRecordsPerBlock)
+        return pool.blocks.emplace_back(kRecordsPerBlock);
+    pool.largeBlocks.reserve(pool.largeBlocks.size() + 1);
+    void* memory = ::operator new (Os::kLargePage, std::align_val_t{Os::kLargePage});
+    Os::PreferLargePages(memory, Os::kLargePage);
+    auto* const records = static_cast<YlmIRef*>(memory);
+    std::uninitialized_default_construct_n(records, count);
+    pool.largeBlocks.push_back(records);
+    return {records, count};
 }
 
 void GiveBack(YlmIRef* record) {
@@ -56,10 +77,13 @@ void GiveBack(YlmIRef* record) {
 YlmIRef* TakeRecord() {
     std::vector<YlmIRef*>& free = Pool().free;
     if (free.empty()) {
+        RecordPool& pool = Pool();
+        const std::size_t count = pool.records < kRecordsBeforeLargeBlocks ? kRecordsPerBlock : kRecordsPerLargeBlock;
         // Only an empty list moves, so an exact reservation costs no copying. It comes first, so that running out of
         // memory for either leaves no block whose records could not be given back.
-        free.reserve((Pool().blocks.size() + 1) * kRecordsPerBlock);
-        std::vector<YlmIRef>& block = Pool().blocks.emplace_back(kRecordsPerBlock);
+        free.reserve(pool.records + count);
+        const std::span<YlmIRef> block = NewBlock(pool, count);
+        pool.records += count;
         for (auto record = block.rbegin(); record != block.rend(); ++record)
             free.push_back(&*record);
     }
