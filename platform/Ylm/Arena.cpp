@@ -1,11 +1,14 @@
 #include <Ylm/Arena.h>
 
 #include <Os/Immortal.h>
+#include <Os/Memory.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #ifdef VEXADIL_SANITIZE
@@ -26,12 +29,38 @@ constexpr std::size_t kSlackChunks = 16;
 /// How much more than their live objects take the chunks may hold before new objects go to the heap.
 constexpr std::uint64_t kMostHeldPerLive = 2;
 
+// A large model's objects span far more memory than the processor can translate addresses for at once. Beyond its
+// first thousand, an arena's chunks come from slabs of a large page each, which the system is asked to back as one. A
+// slab goes back to the heap once none of its chunks is in use; until then a chunk that empties in it waits to be
+// started again. The sanitizers see every chunk come from the heap and go back to it.
+#ifdef VEXADIL_SANITIZE
+constexpr bool kUsesSlabs = false;
+#else
+constexpr bool kUsesSlabs = true;
+#endif
+constexpr std::size_t kChunksPerSlab = Os::kLargePage / kChunkSize;
+/// A smaller arena's pass stays within what the processor translates at once, and would not pay for the part of a
+/// slab that is not cut yet.
+constexpr std::size_t kChunksBeforeSlabs = 1024;
+
 struct SegmentArena;
+struct Chunk;
+
+struct Slab {
+    std::byte* memory = nullptr;
+    std::size_t carved = 0;   ///< Chunks started in it so far, from its start.
+    std::size_t inUse = 0;    ///< Of those, the ones not waiting.
+    Chunk* waiting = nullptr; ///< Emptied chunks, each leading to the next.
+    Slab* before = nullptr;   ///< Among its arena's slabs with a waiting chunk.
+    Slab* after = nullptr;
+};
 
 /// At the start of each chunk.
 struct alignas(16) Chunk {
     SegmentArena* arena = nullptr;
     std::size_t live = 0; ///< Objects still in the chunk.
+    Slab* slab = nullptr; ///< Null for a chunk of its own from the heap.
+    Chunk* nextWaiting = nullptr;
 
     std::byte* Begin() { return reinterpret_cast<std::byte*>(this + 1); }
     std::byte* End() { return reinterpret_cast<std::byte*>(this) + kChunkSize; }
@@ -41,6 +70,8 @@ struct SegmentArena {
     Chunk* current = nullptr; ///< Where the next object goes, between `next` and `end`.
     std::byte* next = nullptr;
     std::byte* end = nullptr;
+    Slab* carving = nullptr;     ///< The slab that new chunks are cut from, while it has room.
+    Slab* withWaiting = nullptr; ///< The first of the slabs with a waiting chunk.
     std::size_t chunks = 0;
     std::size_t live = 0;        ///< Objects still in its chunks.
     std::uint64_t madeBytes = 0; ///< Over all the objects it ever held, for their average size.
@@ -102,13 +133,71 @@ std::byte* AlignUp(std::byte* pointer, std::size_t alignment) {
     return pointer + (((address + alignment - 1) & ~(alignment - 1)) - address);
 }
 
+void LinkWaiting(SegmentArena& arena, Slab& slab) {
+    slab.before = nullptr;
+    slab.after = std::exchange(arena.withWaiting, &slab);
+    if (slab.after)
+        slab.after->before = &slab;
+}
+
+void UnlinkWaiting(SegmentArena& arena, Slab& slab) {
+    (slab.before ? slab.before->after : arena.withWaiting) = slab.after;
+    if (slab.after)
+        slab.after->before = slab.before;
+}
+
+/// Memory for a chunk: a waiting one, one cut from a slab, or, for an arena's first few, one from the heap.
+void* ChunkMemory(SegmentArena& arena, Slab*& from) {
+    if (!kUsesSlabs || arena.chunks < kChunksBeforeSlabs)
+        return ::operator new(kChunkSize);
+    if (Slab* slab = arena.withWaiting) {
+        Chunk* chunk = slab->waiting;
+        if (!(slab->waiting = chunk->nextWaiting))
+            UnlinkWaiting(arena, *slab);
+        from = slab;
+        return chunk;
+    }
+    if (!arena.carving || arena.carving->carved == kChunksPerSlab) {
+        auto slab = std::make_unique<Slab>();
+        slab->memory = static_cast<std::byte*>(::operator new (Os::kLargePage, std::align_val_t{Os::kLargePage}));
+        Os::PreferLargePages(slab->memory, Os::kLargePage);
+        arena.carving = slab.release();
+    }
+    from = arena.carving;
+    return arena.carving->memory + kChunkSize * arena.carving->carved++;
+}
+
+/// A chunk of a slab waits in it, unless it was the slab's last in use: then the slab goes.
+void ReleaseChunkMemory(SegmentArena& arena, Chunk* chunk) {
+    Slab* const slab = chunk->slab;
+    if (!slab) {
+        ::operator delete(chunk);
+        return;
+    }
+    if (--slab->inUse != 0) {
+        chunk->nextWaiting = slab->waiting;
+        if (!std::exchange(slab->waiting, chunk))
+            LinkWaiting(arena, *slab);
+        return;
+    }
+    if (slab->waiting)
+        UnlinkWaiting(arena, *slab);
+    if (arena.carving == slab)
+        arena.carving = nullptr;
+    ::operator delete (slab->memory, std::align_val_t{Os::kLargePage});
+    delete slab;
+}
+
 void StartChunk(SegmentArena& arena) {
     // Grown by doubling, so that a large model does not move the list at each chunk.
     constexpr std::size_t kLeastSlots = 16;
     std::vector<Chunk*>& chunks = All().chunks;
     if (chunks.size() == chunks.capacity())
         chunks.reserve(std::max(kLeastSlots, 2 * chunks.size()));
-    auto* chunk = new (::operator new(kChunkSize)) Chunk{&arena};
+    Slab* slab = nullptr;
+    auto* chunk = new (ChunkMemory(arena, slab)) Chunk{&arena, 0, slab};
+    if (slab)
+        ++slab->inUse;
     chunks.insert(std::ranges::upper_bound(chunks, chunk), chunk);
     Poison(chunk->Begin(), kChunkSize - sizeof(Chunk));
     arena.current = chunk;
@@ -128,7 +217,7 @@ void Release(Chunk* chunk) {
     if (All().lastFreedIn == chunk)
         All().lastFreedIn = nullptr;
     Unpoison(chunk, kChunkSize);
-    ::operator delete(chunk);
+    ReleaseChunkMemory(*arena, chunk);
     if (--arena->chunks == 0 && arena->isForgotten)
         delete arena;
 }

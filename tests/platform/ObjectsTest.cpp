@@ -69,6 +69,14 @@ struct BigLines : Thing {
 };
 REGISTER_TEST_CLASS(BigLines);
 
+/// As large as an object that still shares a chunk with others may be, so that few of them fill many chunks.
+struct Wide : Thing {
+    YLM_DECLARE_CLASS(Wide, Thing)
+    explicit Wide(char mark = 0) { bytes.fill(mark); }
+    std::array<char, 1900> bytes{};
+};
+REGISTER_TEST_CLASS(Wide);
+
 using Objects = DocumentTest;
 
 TEST_F(Objects, AReferenceOutlivesItsTarget) {
@@ -147,6 +155,35 @@ TEST_F(Objects, GiveTheirMemoryBackWhenDestroyedInAnyOrderAndThroughAnyBase) {
         EXPECT_EQ(segment->LiveObjectCount(), 0u);
     };
     // The first round leaves the pools of records grown.
+    makeAndDestroy();
+    const std::size_t heap = mallinfo2().uordblks;
+    makeAndDestroy();
+    EXPECT_EQ(mallinfo2().uordblks, heap);
+}
+
+TEST_F(Objects, OfALargeModelKeepTheirBytesAndGiveTheirMemoryBack) {
+    // Enough for the segment's chunks to come from large pages, and then for a run of them to empty and fill again.
+    constexpr int kCount = 60000;
+    const auto makeAndDestroy = [&] {
+        std::vector<Wide*> wides;
+        for (int i = 0; i < kCount; ++i)
+            wides.push_back(Make<Wide>(static_cast<char>(i)).GetTarget());
+        for (int i = kCount * 2 / 3; i < kCount * 5 / 6; ++i)
+            Ylm::Delete(std::exchange(wides[i], nullptr));
+        for (int i = 0; i < kCount / 5; ++i)
+            wides.push_back(Make<Wide>(static_cast<char>(i + 7)).GetTarget());
+        int spoilt = 0;
+        for (std::size_t i = 0; i < wides.size(); ++i) {
+            const char mark = static_cast<char>(i < kCount ? i : i - kCount + 7);
+            spoilt += wides[i] && (wides[i]->bytes.front() != mark || wides[i]->bytes.back() != mark);
+        }
+        EXPECT_EQ(spoilt, 0);
+        for (std::size_t i = 0; i < wides.size(); i += 2)
+            delete std::exchange(wides[i], nullptr);
+        for (Wide* wide : wides | std::views::reverse)
+            delete wide;
+        EXPECT_EQ(segment->LiveObjectCount(), 0u);
+    };
     makeAndDestroy();
     const std::size_t heap = mallinfo2().uordblks;
     makeAndDestroy();
