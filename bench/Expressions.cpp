@@ -1,6 +1,7 @@
 #include "Check.h"
 
 #include <vexadil/expr/ExprTree.h>
+#include <vexadil/expr/VariableEquation.h>
 #include <vexadil/graph/Fragment.h>
 #include <vexadil/parser/EquationParser.h>
 #include <vexadil/parser/Token.h>
@@ -73,14 +74,19 @@ void ParseUnit(State& state) {
     Finish(state, *document.Unit(text) == *document.Unit(L"N"));
 }
 
+std::wstring LongProduct(std::int64_t factors) {
+    std::wstring text = L"2 mm";
+    for (std::int64_t factor = 1; factor < factors; ++factor)
+        text += L" * 1 mm";
+    return text;
+}
+
 /// A product of so many numbers with units, per factor. Each operator keeps its unit, so the cost grows with the
 /// length.
 void ParseLongProduct(State& state) {
     Document document;
     const auto factors = state.range(0);
-    document.equation = L"2 mm";
-    for (std::int64_t factor = 1; factor < factors; ++factor)
-        document.equation += L" * 1 mm";
+    document.equation = LongProduct(factors);
     for (auto _ : state)
         document.Parse();
     const YlmOwned<KZxExprTree> tree = document.Parse();
@@ -89,9 +95,26 @@ void ParseLongProduct(State& state) {
     Finish(state, isUnit && unit.Numerator().size() == static_cast<std::size_t>(factors), factors);
 }
 
+/// The same product as a coordinate of an equation curve, per factor: parsed, printed and parsed again, with the
+/// rewrites that try to give it the unit of a length. Its unit is a high power of a length, so it is refused.
+void CurveLongProduct(State& state) {
+    using namespace WuxEquationCurve;
+    Document document;
+    const auto factors = state.range(0);
+    const std::wstring text = LongProduct(factors);
+    const YlmRef<KZxUnitManager> manager = document.context.Manager();
+    YlmRef<KZxVariableEquation> curve;
+    bool isMade = false;
+    for (auto _ : state)
+        isMade |= KZxVariableEquation::MakeCoordinateEquation(text, kParametric, kCartesian, 1, document.fragment,
+                                                              manager, curve, true);
+    Finish(state, !isMade && !curve.HasTarget(), factors);
+}
+
 BENCHMARK(Parse);
 BENCHMARK(Evaluate);
 BENCHMARK(ParseUnit);
 BENCHMARK(ParseLongProduct)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CurveLongProduct)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

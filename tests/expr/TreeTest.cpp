@@ -187,6 +187,8 @@ TEST_F(Trees, ReadAsTermsAndAConstant) {
         {nonLinear() - b / Number(0), 3, {{a, 2}, {b, -1}}, 0},
         {b / Number(0) - nonLinear(), 0, {}, 0},
         {a + Call(kAcos, {Number(2)}), 0, {}, 0},
+        // Without a parameter a subtree is constant, even where it fails to evaluate: the unit check counts on that.
+        {Call(kAcos, {Number(2)}) * Paren(Number(1) / Number(0)), 1, {}, 0},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(testing::PrintToString(TextOf(expected.tree)));

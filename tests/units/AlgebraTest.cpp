@@ -40,10 +40,17 @@ TEST_F(Algebra, CombinesLongListsAsIfFactorByFactor) {
             found.push_back(factor->Magnitude(KZxUnitContext::WithoutDocument()));
         return found;
     };
-    for (int count = 0; count < 40; ++count) {
+    for (int count = 0; count < 80; ++count) {
         KZxUnitComplex combined = unsorted(count % 7, true);
         KZxUnitComplex oneByOne(combined);
-        const KZxUnitComplex other = unsorted(count, count % 4 == 0);
+        KZxUnitComplex other = unsorted(count / 2, count % 4 == 0);
+        // Factors that come sorted, as those of another unit do, take a shorter way.
+        if (count % 2 == 1) {
+            KZxUnitComplex sorted;
+            for (const auto& factor : other.Numerator())
+                sorted.AddToNumerator(factor->Copy(nullptr));
+            other.CopyInOrder(sorted);
+        }
         combined.Combine(other);
         for (const auto& factor : other.Numerator())
             oneByOne.AddToNumerator(factor->Copy(nullptr));

@@ -6,6 +6,7 @@
 
 #include <Hqx/Util.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -50,9 +51,19 @@ void MergeInOrder(Factors& factors, std::vector<Newcomer>& newcomers) {
         return;
     }
     const auto precedes = [](const Newcomer& a, const Newcomer& b) { return !b.rank.GoesBefore(a.rank); };
-    std::ranges::reverse(newcomers); // Equals stand newest first.
-    if (!std::ranges::is_sorted(newcomers, precedes))
+    // Equals stand newest first. Newcomers that come in order, as the factors of another unit do, need only each run
+    // of equals turned round.
+    if (std::ranges::is_sorted(newcomers, precedes)) {
+        for (auto run = newcomers.begin(); run != newcomers.end();) {
+            const auto end = std::find_if(std::next(run), newcomers.end(),
+                                          [&](const Newcomer& next) { return precedes(*run, next); });
+            std::reverse(run, end);
+            run = end;
+        }
+    } else {
+        std::ranges::reverse(newcomers);
         std::ranges::stable_sort(newcomers, precedes);
+    }
 
     if (factors.empty()) {
         factors.reserve(newcomers.size());

@@ -297,10 +297,25 @@ private:
     KZxExprTree::EquationType LinearityOf(KZxExprTree& tree) {
         if (tree.GetOperands().empty())
             return tree.Linearity();
+        // Only a parameter makes a subtree other than constant, and the run changes no parameters: a product of
+        // numbers is not walked again at every level.
+        if (!HoldsParameter(tree))
+            return KZxExprTree::kConstant;
         Notes& notes = m_notes[&tree];
         if (!Holds(notes, notes.linearity))
             notes.linearity = Noted<KZxExprTree::EquationType>{m_changes, tree.Linearity()};
         return notes.linearity->value;
+    }
+
+    bool HoldsParameter(const KZxExprTree& tree) {
+        if (tree.GetOperands().empty())
+            return Ylm::Cast<KZxExprVariable>(&tree) != nullptr;
+        if (const auto known = m_holdsParameter.find(&tree); known != m_holdsParameter.end())
+            return known->second;
+        const bool holds = std::ranges::any_of(
+            tree.GetOperands(), [this](const YlmOwned<KZxExprTree>& operand) { return HoldsParameter(*operand); });
+        m_holdsParameter.emplace(&tree, holds);
+        return holds;
     }
 
     const KZxUnitComplex* Unitless() {
@@ -684,6 +699,7 @@ private:
     /// Counts the changes to numbers and calls.
     std::uint64_t m_changes = 0;
     std::unordered_map<const KZxExprTree*, Notes> m_notes;
+    std::unordered_map<const KZxExprTree*, bool> m_holdsParameter;
     std::uint64_t m_visitsLeft = 0;
     bool m_areUnitsEvaluated = false;
     bool m_mayReplay = false;
