@@ -297,9 +297,9 @@ private:
     KZxExprTree::EquationType LinearityOf(KZxExprTree& tree) {
         if (tree.GetOperands().empty())
             return tree.Linearity();
-        // Only a parameter makes a subtree other than constant, and the run changes no parameters: a product of
-        // numbers is not walked again at every level.
-        if (!HoldsParameter(tree))
+        // Only a parameter, or a host's node, makes a subtree other than constant, and the run changes neither: a
+        // product of numbers is not walked again at every level.
+        if (!MayVary(tree))
             return KZxExprTree::kConstant;
         Notes& notes = m_notes[&tree];
         if (!Holds(notes, notes.linearity))
@@ -307,15 +307,17 @@ private:
         return notes.linearity->value;
     }
 
-    bool HoldsParameter(const KZxExprTree& tree) {
+    bool MayVary(const KZxExprTree& tree) {
+        if (!WalksLikeItsKind(tree))
+            return true;
         if (tree.GetOperands().empty())
             return Ylm::Cast<KZxExprVariable>(&tree) != nullptr;
-        if (const auto known = m_holdsParameter.find(&tree); known != m_holdsParameter.end())
+        if (const auto known = m_mayVary.find(&tree); known != m_mayVary.end())
             return known->second;
-        const bool holds = std::ranges::any_of(
-            tree.GetOperands(), [this](const YlmOwned<KZxExprTree>& operand) { return HoldsParameter(*operand); });
-        m_holdsParameter.emplace(&tree, holds);
-        return holds;
+        const bool mayVary = std::ranges::any_of(
+            tree.GetOperands(), [this](const YlmOwned<KZxExprTree>& operand) { return operand && MayVary(*operand); });
+        m_mayVary.emplace(&tree, mayVary);
+        return mayVary;
     }
 
     const KZxUnitComplex* Unitless() {
@@ -699,7 +701,7 @@ private:
     /// Counts the changes to numbers and calls.
     std::uint64_t m_changes = 0;
     std::unordered_map<const KZxExprTree*, Notes> m_notes;
-    std::unordered_map<const KZxExprTree*, bool> m_holdsParameter;
+    std::unordered_map<const KZxExprTree*, bool> m_mayVary; ///< By operator.
     std::uint64_t m_visitsLeft = 0;
     bool m_areUnitsEvaluated = false;
     bool m_mayReplay = false;

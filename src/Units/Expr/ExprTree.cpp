@@ -8,6 +8,7 @@
 
 #include <Main/Startup/ClassDefinition.h>
 #include <Units/Expr/Arithmetic.h>
+#include <Units/Expr/ExprAnalysis.h>
 
 #include <Hqx/Util.h>
 
@@ -58,8 +59,18 @@ void ForEachOperand(const KZxExprTree& tree, Action action) {
     }
 }
 
-/// Whether the node's parameters are those of its operands, or its own as a variable's: true for every class of the
-/// library, false for a host's subclass, which may answer otherwise.
+/// What a variable that refers to `parameter` adds.
+void AppendIfReal(const YlmRefBase& parameter, KZxReals* used, const KZxReals* excluded) {
+    const YlmRef<KZxReal> real = YlmRef<KZxReal>::DownCastFrom(parameter);
+    if (real.IsNotNull() && (!excluded || std::ranges::find(*excluded, real) == excluded->end()))
+        used->push_back(real);
+}
+
+/// Moves on at every change of shape under a node that keeps a list, which makes every list stale.
+std::uint64_t shapeEdits = 0;
+
+} // namespace
+
 bool WalksLikeItsKind(const KZxExprTree& node) {
     static const std::type_info* const kKinds[] = {
         &typeid(KZxExprNumeric),
@@ -79,18 +90,6 @@ bool WalksLikeItsKind(const KZxExprTree& node) {
     const std::type_info& type = typeid(node);
     return std::ranges::any_of(kKinds, [&](const std::type_info* kind) { return *kind == type; });
 }
-
-/// What a variable that refers to `parameter` adds.
-void AppendIfReal(const YlmRefBase& parameter, KZxReals* used, const KZxReals* excluded) {
-    const YlmRef<KZxReal> real = YlmRef<KZxReal>::DownCastFrom(parameter);
-    if (real.IsNotNull() && (!excluded || std::ranges::find(*excluded, real) == excluded->end()))
-        used->push_back(real);
-}
-
-/// Moves on at every change of shape under a node that keeps a list, which makes every list stale.
-std::uint64_t shapeEdits = 0;
-
-} // namespace
 
 /// The references of the variables under an operator, from left to right, as they were when the list was made. Only
 /// an edit of the subtree's shape, or of a variable's reference, changes what the list should hold: what a reference
