@@ -2,6 +2,14 @@
 
 namespace {
 
+/// A host's number, which will not say whether it is linear.
+struct Unanalysable : KZxExprNumeric {
+    YLM_DECLARE_CLASS(Unanalysable, KZxExprNumeric)
+    using KZxExprNumeric::KZxExprNumeric;
+    EquationType Linearize(EquationType&, KZxExprTermList*, double&) override { return kNotAnalysable; }
+};
+REGISTER_TEST_CLASS(Unanalysable);
+
 class UnitCheck : public ExpressionTest {
 protected:
     /// As the parser makes a number that is typed without a unit where millimetres are expected.
@@ -92,6 +100,12 @@ TEST_F(UnitCheck, GivesBareNumbersTheUnitOfTheirPlace) {
     const Tree stuck = Paren(x / Bare(0)) * Bare(2);
     EXPECT_EQ(stuck->PostParseAnalysis(analysis), KZxUnit::kNotLinear);
     EXPECT_EQ(TextOf(stuck), L"( x / 0 mm ) * 2 mm");
+
+    // Numbers alone make a constant product, but a host's node among them answers for itself.
+    const Tree host = Ylm::New<Unanalysable>(segment, &mm, 1.0, KZxExprNumeric::kNoPrecision);
+    const Tree hosted = Bare(2) * Call(kSin, {host});
+    EXPECT_EQ(hosted->PostParseAnalysis(analysis), KZxUnit::kNotLinear);
+    EXPECT_EQ(TextOf(hosted), L"2 mm * sin(10 mm)");
 }
 
 TEST_F(UnitCheck, AnglesNeedAUnitSystemAndCanBeStrippedAgain) {
