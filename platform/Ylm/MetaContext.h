@@ -86,7 +86,7 @@ template <class T>
 bool TargetIsA(const YlmRefBase& reference) {
     const YlmVMeta* object = reference.GetTarget();
     if constexpr (YlmHasOwnMeta<T>) {
-        const YlmMetaType* meta = object ? reference.GetIRef()->meta : nullptr;
+        const YlmMetaType* meta = object ? reference.GetIRef()->Meta() : nullptr;
         return object && T::s_metaType->IsMetaBaseOf(meta ? meta : object->GetMeta());
     } else {
         return dynamic_cast<const T*>(object) != nullptr;

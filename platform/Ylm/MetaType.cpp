@@ -49,6 +49,20 @@ YlmMetaRegistration::YlmMetaRegistration(std::unique_ptr<YlmMetaType> meta) : m_
     registry.everMade.push_back(std::move(meta));
 }
 
+namespace {
+
+/// Meta types are never destroyed, so their numbers are never given back.
+std::uint32_t TakeRecordSlot(YlmMetaType* meta) {
+    std::vector<YlmMetaType*>& slots = Os::Immortal<std::vector<YlmMetaType*>>();
+    if (slots.empty())
+        slots.push_back(nullptr);
+    slots.push_back(meta);
+    YlmRecordSlots::metaTypes = slots.data();
+    return static_cast<std::uint32_t>(slots.size() - 1);
+}
+
+} // namespace
+
 YlmMetaRegistration::~YlmMetaRegistration() {
     std::erase(TheRegistry().inOrder, m_meta);
     if (m_meta->IsPersistent())
@@ -70,13 +84,14 @@ YlmMetaType::YlmMetaType(const YlmClassInfo& info, std::size_t objectSize, YlmMe
     }
     if (m_flags & kYlmNoInstances)
         m_routines.construct = m_routines.makeDefault = nullptr;
+    m_recordSlot = TakeRecordSlot(this);
 }
 
 YlmMetaType::YlmMetaType(const YlmMetaType& current, std::uint16_t revision)
     : m_lineage(current.m_lineage), m_base(current.m_base), m_ordinal(current.m_ordinal),
       m_flags(current.m_flags | kYlmMigratingCopy), m_revision(revision), m_routines(current.m_routines),
       m_name(current.m_name), m_guid(current.m_guid), m_libraryGuid(current.m_libraryGuid),
-      m_objectSize(current.m_objectSize) {}
+      m_objectSize(current.m_objectSize), m_recordSlot(TakeRecordSlot(this)) {}
 
 YlmMetaType* YlmMetaType::Get(const HqxGUID* guid) {
     const auto& byGuid = TheRegistry().byGuid;

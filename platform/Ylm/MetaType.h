@@ -111,6 +111,8 @@ public:
 
     /// Numbers the classes from 0. A migrating copy has the number of its class.
     std::size_t Ordinal() const { return m_ordinal; }
+    /// What records name this meta type by; unlike the ordinal, a migrating copy has a number of its own.
+    std::uint32_t RecordSlot() const { return m_recordSlot; }
 
 private:
     friend class YlmMetaRegistration;
@@ -131,6 +133,7 @@ private:
     HqxGUID m_guid;
     HqxGUID m_libraryGuid;
     std::size_t m_objectSize = 0;
+    std::uint32_t m_recordSlot = 0;
     std::vector<std::unique_ptr<YlmMetaType>> m_migratingCopies;
 };
 
@@ -183,7 +186,8 @@ VEXADIL_PLATFORM_API YlmMetaType* MetaVoid();
 inline YlmMetaType* MetaTypeOf(const YlmVMeta* object) {
     if (!object)
         return nullptr;
-    return object->GetIRef()->meta ? object->GetIRef()->meta : object->GetMeta();
+    YlmMetaType* meta = object->GetIRef()->Meta();
+    return meta ? meta : object->GetMeta();
 }
 
 /// Null unless the object is a `T`. Constant time for a class with a meta type of its own.

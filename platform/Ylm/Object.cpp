@@ -35,7 +35,7 @@ YlmVMeta::YlmVMeta() : m_record(YlmIRef::Make()) {
     if (pending.empty() || !pending.back().Holds(this))
         return;
     const Allocation& allocation = pending.back();
-    m_record->meta = allocation.meta;
+    m_record->metaSlot = allocation.meta ? allocation.meta->RecordSlot() : 0;
     m_record->storageKind = static_cast<std::uint8_t>(allocation.storageKind);
     if (allocation.segment)
         allocation.segment->Enter(*m_record);
@@ -45,8 +45,8 @@ YlmVMeta::YlmVMeta() : m_record(YlmIRef::Make()) {
 YlmVMeta::~YlmVMeta() {
     if (m_record->isObserved)
         YlmNotifier::EraseSubject(this);
-    if (m_record->segment)
-        m_record->segment->Leave(*m_record);
+    if (YlmSegment* segment = m_record->Segment())
+        segment->Leave(*m_record);
     m_record->object = nullptr;
     m_record->state = YlmTargetState::kDeleted;
     m_record->Release();

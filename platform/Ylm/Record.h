@@ -8,6 +8,12 @@ class YlmMetaType;
 class YlmSegment;
 class YlmVMeta;
 
+/// The meta types and segments that records name, by number. Number 0 names none. Only the platform changes them.
+namespace YlmRecordSlots {
+VEXADIL_PLATFORM_API extern YlmMetaType** metaTypes;
+VEXADIL_PLATFORM_API extern YlmSegment** segments;
+} // namespace YlmRecordSlots
+
 enum class YlmTargetState : std::uint8_t {
     kLive,
     kDeleted,
@@ -18,8 +24,9 @@ enum class YlmTargetState : std::uint8_t {
 /// The identity of an object. It is shared by all references to the object and outlives it.
 /// Only the platform touches the fields.
 ///
-/// Every object has one, so the fields are packed into 56 bytes. What references read and count comes first, so
-/// that it mostly lies in one cache line.
+/// Every object has one, so the fields are packed into 48 bytes: the meta type and the segment are numbers, which
+/// take half the room of pointers. What references read and count comes first, so that it mostly lies in one cache
+/// line.
 struct VEXADIL_PLATFORM_API YlmIRef {
     YlmVMeta* object = nullptr; ///< Null unless the state is live.
     std::uint32_t useCount = 1;
@@ -28,13 +35,18 @@ struct VEXADIL_PLATFORM_API YlmIRef {
     std::uint64_t serial : 48 = 0;
     std::uint8_t storageKind = 0;
     YlmTargetState state : 3 = YlmTargetState::kLive;
-    bool isDying : 1 = false;    ///< `Ylm::Delete` has taken the object in hand.
-    bool isOwned : 1 = false;    ///< A `YlmOwned` holds the object.
-    bool isObserved : 1 = false; ///< The notifier may know the object as a subject.
-    YlmMetaType* meta = nullptr; ///< As given to `operator new`.
-    YlmSegment* segment = nullptr;
-    YlmIRef* previous = nullptr; ///< The neighbours in the segment's order of creation.
+    bool isDying : 1 = false;      ///< `Ylm::Delete` has taken the object in hand.
+    bool isOwned : 1 = false;      ///< A `YlmOwned` holds the object.
+    bool isObserved : 1 = false;   ///< The notifier may know the object as a subject.
+    std::uint32_t metaSlot = 0;    ///< Of the meta type as given to `operator new`.
+    std::uint32_t segmentSlot = 0; ///< Of the segment that holds the object.
+    YlmIRef* previous = nullptr;   ///< The neighbours in the segment's order of creation.
     YlmIRef* next = nullptr;
+
+    /// Null for an object made without one.
+    YlmMetaType* Meta() const { return YlmRecordSlots::metaTypes[metaSlot]; }
+    /// Null for an object in no segment.
+    YlmSegment* Segment() const { return YlmRecordSlots::segments[segmentSlot]; }
 
     static YlmIRef* Make();
     /// Lets the next `count` records that `Make` hands out lie in the order of their addresses, however scattered the
@@ -48,6 +60,8 @@ struct VEXADIL_PLATFORM_API YlmIRef {
 private:
     void Free();
 };
+
+static_assert(sizeof(YlmIRef) == 48);
 
 /// The record of a target that never was in memory. It remembers the target's name, so that saving loses nothing.
 struct YlmAbsentIRef : YlmIRef {

@@ -14,6 +14,16 @@
 
 namespace {
 
+YlmMetaType* noMetaType[1] = {};
+YlmSegment* noSegment[1] = {};
+
+} // namespace
+
+YlmMetaType** YlmRecordSlots::metaTypes = noMetaType;
+YlmSegment** YlmRecordSlots::segments = noSegment;
+
+namespace {
+
 std::uint64_t lastSerial = 0;
 
 bool IsAbsent(const YlmIRef& record) {

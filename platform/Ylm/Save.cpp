@@ -54,7 +54,7 @@ public:
     /// Finds or enters a reference that is not null.
     Added Add(YlmRefBase reference) {
         const YlmIRef& record = *reference.GetIRef();
-        if (record.segment == m_segment && record.id < m_byId.size()) {
+        if (record.Segment() == m_segment && record.id < m_byId.size()) {
             std::uint32_t& index = m_byId[record.id];
             if (index == kNone) {
                 index = Append(std::move(reference));
@@ -120,7 +120,7 @@ private:
         m_queue.reserve(count);
         // The class is read from the record, so that seeding need not touch the objects.
         for (YlmIRef* record = Segment()->m_first; record; record = record->next) {
-            const YlmMetaType* meta = record->meta ? record->meta : record->object->GetMeta();
+            const YlmMetaType* meta = record->Meta() ? record->Meta() : record->object->GetMeta();
             const std::size_t seeded = m_addresses.size();
             m_addresses.SetRecordInHand(record);
             meta->SeedPtrs(record->object, m_addresses, 0);
@@ -215,7 +215,8 @@ private:
     /// Read from the record, so that writing a reference need not touch its target.
     static const YlmMetaType& ClassOf(const YlmRefBase& live) {
         const YlmIRef& record = *live.GetIRef();
-        return record.meta ? *record.meta : *record.object->GetMeta();
+        const YlmMetaType* meta = record.Meta();
+        return meta ? *meta : *record.object->GetMeta();
     }
 
     void WriteRow(std::size_t position) {

@@ -5,6 +5,7 @@
 #include <Ylm/Arena.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -12,6 +13,31 @@ namespace {
 struct OpenSegments {
     std::vector<YlmSegment*> oldestFirst;
 };
+
+struct SegmentSlots {
+    std::vector<YlmSegment*> table{nullptr};
+    std::vector<std::uint32_t> free; ///< Has room for every slot, so that giving one back never allocates.
+};
+
+std::uint32_t TakeSegmentSlot(YlmSegment* segment) {
+    SegmentSlots& slots = Os::Immortal<SegmentSlots>();
+    if (slots.free.empty()) {
+        slots.free.reserve(slots.table.size());
+        slots.table.push_back(segment);
+        YlmRecordSlots::segments = slots.table.data();
+        return static_cast<std::uint32_t>(slots.table.size() - 1);
+    }
+    const std::uint32_t slot = slots.free.back();
+    slots.free.pop_back();
+    slots.table[slot] = segment;
+    return slot;
+}
+
+void GiveBackSegmentSlot(std::uint32_t slot) {
+    SegmentSlots& slots = Os::Immortal<SegmentSlots>();
+    slots.table[slot] = nullptr;
+    slots.free.push_back(slot);
+}
 
 struct SharedSegments {
     YlmSegment transient[2] = {YlmSegment(L"Transient0", YlmSegment::Kind::kTransient),
@@ -23,8 +49,13 @@ struct SharedSegments {
 
 YlmSegment::YlmSegment(std::wstring name, Kind kind)
     : m_name(std::move(name)), m_kind(kind), m_isEventSource(kind == Kind::kDocument),
-      m_isTransacting(kind == Kind::kDocument) {
-    Os::Immortal<OpenSegments>().oldestFirst.push_back(this);
+      m_isTransacting(kind == Kind::kDocument), m_slot(TakeSegmentSlot(this)) {
+    try {
+        Os::Immortal<OpenSegments>().oldestFirst.push_back(this);
+    } catch (const std::bad_alloc&) {
+        GiveBackSegmentSlot(m_slot);
+        throw;
+    }
 }
 
 YlmSegment::~YlmSegment() {
@@ -34,6 +65,7 @@ YlmSegment::~YlmSegment() {
     while (m_first)
         Leave(*m_first);
     Ylm::Arena::Forget(*this);
+    GiveBackSegmentSlot(m_slot);
 }
 
 void YlmSegment::Clear() {
@@ -63,7 +95,7 @@ void YlmSegment::RunCloseUnsavedActions() {
 }
 
 void YlmSegment::Enter(YlmIRef& record) {
-    record.segment = this;
+    record.segmentSlot = m_slot;
     record.id = ++m_lastId;
     record.previous = m_last;
     (m_last ? m_last->next : m_first) = &record;
@@ -74,7 +106,7 @@ void YlmSegment::Enter(YlmIRef& record) {
 void YlmSegment::Leave(YlmIRef& record) {
     (record.previous ? record.previous->next : m_first) = record.next;
     (record.next ? record.next->previous : m_last) = record.previous;
-    record.segment = nullptr;
+    record.segmentSlot = 0;
     --m_objectCount;
 }
 

@@ -105,6 +105,7 @@ private:
     bool m_isEventMuted = false;
     bool m_isTransacting = false;
     bool m_isClosing = false;
+    std::uint32_t m_slot = 0; ///< What the records of its objects name it by.
     YlmMigrationQueues* m_migrationQueues = nullptr;
     std::unique_ptr<YlmLoadingAgent> m_loadingAgent;
     std::vector<std::function<void()>> m_closeUnsavedActions;
@@ -146,10 +147,10 @@ VEXADIL_PLATFORM_API YlmSegment* TemplateSegment();
 
 /// These answer null for a null or targetless argument, and for an object outside any segment or database.
 inline YlmSegment* SegmentOf(const YlmVMeta* object) {
-    return object ? object->GetIRef()->segment : nullptr;
+    return object ? object->GetIRef()->Segment() : nullptr;
 }
 inline YlmSegment* SegmentOf(const YlmRefBase& reference) {
-    return reference.IsNull() ? nullptr : reference.GetIRef()->segment;
+    return reference.IsNull() ? nullptr : reference.GetIRef()->Segment();
 }
 
 inline YlmDatabase* DatabaseOf(const YlmSegment* segment) {

@@ -315,7 +315,7 @@ private:
             const YlmRefBase& reference = static_cast<KZxExprVariable&>(*step.node).GetVariable();
             if (m_context || !reference.HasTarget())
                 return false;
-            const YlmMetaType* meta = reference.GetTarget()->GetIRef()->meta;
+            const YlmMetaType* meta = reference.GetTarget()->GetIRef()->Meta();
             if (!meta || meta != KZxReal::s_metaType)
                 return false;
             value = static_cast<const KZxReal*>(reference.GetTarget())->GetNominalValue();
