@@ -7,6 +7,8 @@
 #include <Ylm/Notifier.h>
 #include <Ylm/Segment.h>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,6 +27,13 @@ struct Allocation {
 /// A stack, because the arguments of one constructor may allocate other objects.
 std::vector<Allocation>& PendingAllocations() {
     return Os::Immortal<std::vector<Allocation>>();
+}
+
+/// Few objects carry auxiliary data, so it is kept apart from them rather than take a field of every object.
+using AuxDataTable = std::unordered_map<const YlmVMeta*, std::unique_ptr<YlmAuxData>>;
+
+AuxDataTable& AuxDataOfObjects() {
+    return Os::Immortal<AuxDataTable>();
 }
 
 } // namespace
@@ -47,6 +56,10 @@ YlmVMeta::~YlmVMeta() {
         YlmNotifier::EraseSubject(this);
     if (YlmSegment* segment = m_record->Segment())
         segment->Leave(*m_record);
+    if (m_record->hasAuxData) {
+        AuxDataOfObjects().erase(this);
+        m_record->hasAuxData = false;
+    }
     m_record->object = nullptr;
     m_record->state = YlmTargetState::kDeleted;
     m_record->Release();
@@ -131,9 +144,17 @@ void YlmVMeta::operator delete(void* memory, std::align_val_t alignment) {
 }
 
 YlmAuxData& YlmVMeta::GetOrCreateAuxData() {
-    if (!m_auxData)
-        m_auxData = std::make_unique<YlmAuxData>();
-    return *m_auxData;
+    if (m_record->hasAuxData)
+        return *FindAuxData();
+    auto data = std::make_unique<YlmAuxData>();
+    YlmAuxData& made = *data;
+    AuxDataOfObjects().emplace(this, std::move(data));
+    m_record->hasAuxData = true;
+    return made;
+}
+
+YlmAuxData* YlmVMeta::FindAuxData() const {
+    return AuxDataOfObjects().find(this)->second.get();
 }
 
 void YlmIDed::Dump_Name(std::vector<std::wstring>& names) {

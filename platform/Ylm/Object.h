@@ -81,12 +81,13 @@ public:
     YlmIRef* GetIRef() const { return m_record; }
 
     /// Null when the object carries none.
-    YlmAuxData* GetAuxData() const { return m_auxData.get(); }
+    YlmAuxData* GetAuxData() const { return m_record->hasAuxData ? FindAuxData() : nullptr; }
     YlmAuxData& GetOrCreateAuxData();
 
 private:
+    YlmAuxData* FindAuxData() const;
+
     YlmIRef* m_record = nullptr;
-    std::unique_ptr<YlmAuxData> m_auxData;
 };
 
 /// An identified object: saved with its segment whether or not anything refers to it.

@@ -38,6 +38,7 @@ struct VEXADIL_PLATFORM_API YlmIRef {
     bool isDying : 1 = false;      ///< `Ylm::Delete` has taken the object in hand.
     bool isOwned : 1 = false;      ///< A `YlmOwned` holds the object.
     bool isObserved : 1 = false;   ///< The notifier may know the object as a subject.
+    bool hasAuxData : 1 = false;   ///< The object carries auxiliary data, which is kept apart from it.
     std::uint32_t metaSlot = 0;    ///< Of the meta type as given to `operator new`.
     std::uint32_t segmentSlot = 0; ///< Of the segment that holds the object.
     YlmIRef* previous = nullptr;   ///< The neighbours in the segment's order of creation.
