@@ -30,7 +30,8 @@ public:
         bool isNew = false;
     };
 
-    YlmAddrMap(const YlmSegment* segment, std::uint32_t lastId, std::size_t count) : m_segment(segment) {
+    YlmAddrMap(const YlmSegment* segment, std::uint32_t lastId, std::size_t count)
+        : m_segmentSlot(segment->RecordSlot()) {
         m_slots.reserve(count);
         // Beyond that many ids for each object, made and deleted since, a table would take more memory than a hash.
         constexpr std::size_t kMaxIdsPerObject = 4;
@@ -54,7 +55,7 @@ public:
     /// Finds or enters a reference that is not null.
     Added Add(YlmRefBase reference) {
         const YlmIRef& record = *reference.GetIRef();
-        if (record.Segment() == m_segment && record.id < m_byId.size()) {
+        if (record.segmentSlot == m_segmentSlot && record.id < m_byId.size()) {
             std::uint32_t& index = m_byId[record.id];
             if (index == kNone) {
                 index = Append(std::move(reference));
@@ -78,7 +79,7 @@ private:
         return static_cast<std::uint32_t>(m_slots.size());
     }
 
-    const YlmSegment* m_segment = nullptr;
+    std::uint32_t m_segmentSlot = 0;
     YlmIRef* m_recordInHand = nullptr;
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_byId;                      ///< The index of each id of the segment, or `kNone`.
@@ -159,10 +160,12 @@ private:
         if (reference.IsNull() || reference.IsTargetDeleted() || (object && !ClassOf(reference).IsPersistent()))
             return 0;
         const auto [position, isNew] = m_addresses.Add(reference);
-        const YlmSegment* home = Ylm::SegmentOf(reference);
+        // Most references lead within the segment, which their records tell without looking up the segment.
+        const bool isHere = reference.GetIRef()->segmentSlot == Segment()->RecordSlot();
+        const YlmSegment* home = isHere ? Segment() : Ylm::SegmentOf(reference);
         if (isOwned && object)
             NoteOwnerOf(position);
-        const bool travelsWithUs = object && (isOwned || !home || home == Segment() || home->IsTransient());
+        const bool travelsWithUs = object && (isOwned || isHere || !home || home->IsTransient());
         std::size_t& row = m_addresses[position].row;
         if (travelsWithUs && (isNew || (row & YlmAddrMap::kExternalRow))) {
             row = YlmAddrMap::kUnwritten;

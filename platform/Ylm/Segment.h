@@ -46,6 +46,8 @@ public:
     bool IsTransacting() const { return m_isTransacting; }
 
     std::size_t LiveObjectCount() const { return m_objectCount; }
+    /// What the records of its objects name it by.
+    std::uint32_t RecordSlot() const { return m_slot; }
     /// The live objects that are a `T`, in order of creation.
     template <class T = YlmVMeta>
     std::vector<YlmRef<T>> Objects() const {
