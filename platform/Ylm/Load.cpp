@@ -30,7 +30,8 @@ public:
         ForEachObject([&](YlmVMeta* object, const YlmMetaType& meta) { LoadObject(object, meta); });
         ForEachObject([&](YlmVMeta* object, const YlmMetaType& meta) { meta._vFixPtrs(object, m_context); });
         CheckOwnership();
-        ForEachObject([&](YlmVMeta* object, const YlmMetaType& meta) { meta._vCheckLoaded(object, m_context); });
+        FindCheckLevels();
+        ForEachObject([&](YlmVMeta* object, const YlmMetaType&) { CheckLoaded(object); });
         ResolveTemplates();
         if (afterFixUp)
             afterFixUp(segment);
@@ -159,12 +160,45 @@ private:
                                 "an object could not be restored");
     }
 
+    /// The levels of each stored class that check what was loaded, from the root down, as `_vCheckLoaded` would find
+    /// them for each object.
+    void FindCheckLevels() {
+        m_checkLevels.resize(m_classes.size());
+        for (std::size_t number = 0; number < m_classes.size(); ++number) {
+            for (YlmMetaType* meta : m_classes[number]->m_lineage) {
+                if (meta->m_routines.checkLoaded)
+                    m_checkLevels[number].push_back({meta->m_routines.checkLoaded, m_context.AsStored(meta)});
+            }
+        }
+    }
+
+    void CheckLoaded(const YlmVMeta* object) {
+        const Entry& entry = m_contents.entries[m_context.m_objectIndex - 1];
+        for (const CheckLevel& check : m_checkLevels[entry.classNumber]) {
+            const HqxScopedValue level(m_context.m_level, check.level);
+            check.routine(object, m_context);
+        }
+    }
+
     /// Owning pointers must form trees of bounded depth.
     void CheckOwnership() const {
         const std::vector<std::uint32_t>& owners = m_context.m_owners;
         std::vector<std::uint32_t> depths(owners.size(), 0);
         std::vector<std::uint32_t> path;
         for (std::uint32_t start = 1; start < owners.size(); ++start) {
+            // Most objects have no owner in the segment, or one whose depth is known: an owner mostly comes first.
+            if (const std::uint32_t owner = owners[start]; depths[start] == 0) {
+                if (owner == 0 || owner == kOutOfReach) {
+                    depths[start] = 1;
+                    continue;
+                }
+                if (depths[owner] != 0) {
+                    depths[start] = depths[owner] + 1;
+                    if (depths[start] > YlmMetaContext::kMaxOwnedDepth)
+                        Fail("owned objects nest too deeply");
+                    continue;
+                }
+            }
             std::uint32_t index = start;
             for (; index != 0 && index != kOutOfReach && depths[index] == 0; index = owners[index]) {
                 if (path.size() == owners.size())
@@ -199,8 +233,14 @@ private:
         }
     }
 
+    struct CheckLevel {
+        void (*routine)(const YlmVMeta*, YlmMetaContext&) = nullptr;
+        YlmMetaType* level = nullptr;
+    };
+
     const Contents m_contents;
-    std::vector<YlmMetaType*> m_classes; ///< By class number, at their stored revisions.
+    std::vector<YlmMetaType*> m_classes;                ///< By class number, at their stored revisions.
+    std::vector<std::vector<CheckLevel>> m_checkLevels; ///< By class number.
     std::size_t m_constructed = 0;
     std::map<HqxGUID, std::unordered_map<std::uint32_t, YlmRef<YlmVMeta>>> m_externals;
     std::vector<TemplateUse> m_templateUses;

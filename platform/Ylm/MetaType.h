@@ -116,6 +116,7 @@ public:
 
 private:
     friend class YlmMetaRegistration;
+    friend class YlmLoader;
 
     YlmMetaType(const YlmMetaType& current, std::uint16_t revision);
     const YlmClassRoutines::Reading& Reading() const;

@@ -48,34 +48,37 @@ public:
     /// object.
     void SetRecordInHand(YlmIRef* record) { m_recordInHand = record; }
     void Seed(const YlmVMeta* object) {
-        Add(m_recordInHand && m_recordInHand->object == object ? YlmRefBase::FromIRef(m_recordInHand)
-                                                               : YlmRefBase(object));
+        if (m_recordInHand && m_recordInHand->object == object)
+            Add(*m_recordInHand);
+        else
+            Add(YlmRefBase(object));
     }
 
-    /// Finds or enters a reference that is not null.
-    Added Add(YlmRefBase reference) {
-        const YlmIRef& record = *reference.GetIRef();
+    /// Finds or enters a reference that is not null. A reference is copied only when it is entered.
+    Added Add(const YlmRefBase& reference) { return Add(*reference.GetIRef()); }
+
+private:
+    static constexpr std::uint32_t kNone = 0;
+
+    Added Add(YlmIRef& record) {
         if (record.segmentSlot == m_segmentSlot && record.id < m_byId.size()) {
             std::uint32_t& index = m_byId[record.id];
             if (index == kNone) {
-                index = Append(std::move(reference));
+                index = Append(record);
                 return {index - 1, true};
             }
             if (m_slots[index - 1].reference.GetIRef() == &record)
                 return {index - 1, false};
         }
-        const auto [found, isNew] = m_others.try_emplace(reference, kNone);
+        const auto [found, isNew] = m_others.try_emplace(YlmRefBase::FromIRef(&record), kNone);
         if (isNew)
-            found->second = Append(std::move(reference));
+            found->second = Append(record);
         return {found->second - 1, isNew};
     }
 
-private:
-    static constexpr std::uint32_t kNone = 0;
-
     /// Answers the new entry's index.
-    std::uint32_t Append(YlmRefBase reference) {
-        m_slots.push_back({std::move(reference)});
+    std::uint32_t Append(YlmIRef& record) {
+        m_slots.push_back({YlmRefBase::FromIRef(&record)});
         return static_cast<std::uint32_t>(m_slots.size());
     }
 
@@ -103,9 +106,16 @@ public:
     YlmBytes Run() {
         const HqxScopedValue version(auxVersionInHand, m_options.auxDataVersion);
         SeedAddresses();
-        // Writing an object may add others.
-        for (std::size_t i = 0; i < m_queue.size(); ++i)
+        // Writing an object may add others. Each row begins with the object's record and then the object, so the
+        // records are asked for well ahead, and the objects, whose records have come by then, half as far.
+        constexpr std::size_t kFetchAhead = 16;
+        for (std::size_t i = 0; i < m_queue.size(); ++i) {
+            if (i + kFetchAhead < m_queue.size())
+                __builtin_prefetch(m_addresses[m_queue[i + kFetchAhead]].reference.GetIRef());
+            if (i + kFetchAhead / 2 < m_queue.size())
+                __builtin_prefetch(m_addresses[m_queue[i + kFetchAhead / 2]].reference.GetTarget());
             WriteRow(m_queue[i]);
+        }
         CheckOwnership();
         YlmBytes bytes = m_queue.size() == m_addresses.size() && m_isQueueInIndexOrder ? PutHeadBeforeRows()
                                                                                        : AssembleInIndexOrder();
@@ -195,6 +205,19 @@ private:
         std::vector<std::uint32_t> depths(m_addresses.size(), 0);
         std::vector<std::size_t> path;
         for (std::size_t start = 0; start < m_owners.size(); ++start) {
+            // Most objects have no owner, or one whose depth is known.
+            if (const std::size_t owner = m_owners[start]; depths[start] == 0) {
+                if (owner == kNoOwner) {
+                    depths[start] = 1;
+                    continue;
+                }
+                if (depths[owner] != 0) {
+                    depths[start] = depths[owner] + 1;
+                    if (depths[start] > YlmMetaContext::kMaxOwnedDepth)
+                        Refuse("owned objects nest too deeply");
+                    continue;
+                }
+            }
             std::size_t position = start;
             for (; depths[position] == 0 && ownerOf(position) != kNoOwner; position = ownerOf(position)) {
                 if (path.size() == depths.size())

@@ -135,11 +135,8 @@ std::uint32_t YlmStream::CheckCount(std::int64_t count) const {
     return static_cast<std::uint32_t>(count);
 }
 
-std::uint32_t YlmStream::ReadIndex() {
-    const auto index = TakeValue<std::uint32_t>(YlmTokenKind::kIndex);
-    if (index != 0 && index >= m_context.GetAddrVector().size())
-        Fail("the object index " + std::to_string(index) + " is out of range");
-    return index;
+void YlmStream::RefuseIndex(std::uint32_t index) const {
+    Fail("the object index " + std::to_string(index) + " is out of range");
 }
 
 std::uint32_t YlmStream::IndexOf(const YlmRefBase&, bool) {

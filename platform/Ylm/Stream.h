@@ -135,7 +135,13 @@ protected:
         return Take<T>();
     }
     void WriteIndex(std::uint32_t index) { PutValue(YlmTokenKind::kIndex, index); }
-    std::uint32_t ReadIndex();
+    std::uint32_t ReadIndex() {
+        const auto index = TakeValue<std::uint32_t>(YlmTokenKind::kIndex);
+        if (index != 0 && index >= m_context.GetAddrVector().size())
+            RefuseIndex(index);
+        return index;
+    }
+    [[noreturn]] void RefuseIndex(std::uint32_t index) const;
 
     /// What only the writing or only the reading stream can do. The defaults throw.
     virtual std::uint32_t IndexOf(const YlmRefBase& reference, bool isOwned);

@@ -389,6 +389,27 @@ TEST_F(Persistence, RefusesOwnersThatLoopOrNestTooDeeply) {
     EXPECT_THAT(loopLoad, HasSubstr("form a cycle"));
 }
 
+TEST_F(Persistence, MeasuresOwnersThatComeAfterWhatTheyOwn) {
+    // Each owner is made after its child, so no owner's depth is known yet when its child is met.
+    YlmSaveOptions asReferences;
+    asReferences.writers[YlmMeta<Link>::Get()] = [](const YlmVMeta* object, YlmStream& stream) {
+        const Link& each = *static_cast<const Link*>(object);
+        SaveBaseOnly(object, stream);
+        stream.Write(each.next);
+        stream.Write(YlmRefBase(each.child.get()));
+    };
+    Link* top = link.GetTarget();
+    for (std::uint32_t depth = 1; depth < YlmMetaContext::kMaxOwnedDepth; ++depth) {
+        Link* owner = Make<Link>().GetTarget();
+        owner->child.reset(std::exchange(top, owner));
+    }
+    EXPECT_EQ(LoadFailure(Ylm::SaveSegment(*segment)), "");
+    Make<Link>()->child.reset(top);
+    const std::optional<HqxException> refusal = ExceptionOf([&] { Ylm::SaveSegment(*segment); });
+    EXPECT_THAT(refusal ? refusal->what() : "", HasSubstr("owned objects nest too deeply to be loaded again"));
+    EXPECT_THAT(LoadFailure(Ylm::SaveSegment(*segment, asReferences)), HasSubstr("nest too deeply"));
+}
+
 TEST_F(Persistence, RemovesLaterDuplicatesAndNulls) {
     std::vector<YlmRef<Link>> links = {box, link, box, nullptr, link};
     links.erase(RemoveDuplicateRefs(links.begin(), links.end(), {}), links.end());
