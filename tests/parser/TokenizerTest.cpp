@@ -7,9 +7,12 @@
 
 #include <Hqx/String.h>
 
+#include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -95,6 +98,50 @@ TEST(Tokenizer, HoldsATypedNumberAsTheDoubleNearestToIt) {
         if (i % 2)
             typed[typed.find(L'.')] = L',';
         EXPECT_EQ(NumberOf(typed), std::strtod(text, nullptr)) << text;
+    }
+}
+
+/// Every field of every token.
+std::wstring ListingOf(const std::wstring& text) {
+    const KZxExprTokenLifetime chain(KZxUnitEquationParser::Tokenizer(text));
+    std::wstring listing;
+    for (const KZxExprToken* token = chain.Head(); token; token = token->next) {
+        listing += std::to_wstring(token->Type()) + L' ' + std::to_wstring(token->start) + L'-' +
+                   std::to_wstring(token->end) + L" [" + token->text + L"] " +
+                   std::to_wstring(std::bit_cast<std::uint64_t>(token->value)) + L' ' +
+                   std::to_wstring(token->precision) + L' ' + std::to_wstring(token->valueFormat) + L'\n';
+    }
+    return listing;
+}
+
+/// A host's tokenizer that takes nothing. While one is listed, every tokenizer measures every position.
+struct TakingNothing : KZxExprTokenizer {
+    int Tokenize(const std::wstring&, int, bool, KZxExprToken*&) override { return 0; }
+};
+
+TEST(Tokenizer, CutsTheSameTokensWhenEveryTokenizerIsAsked) {
+    // Names, numbers in every form, marks that end or continue them, and characters that no tokenizer takes.
+    // clang-format off
+    const std::wstring pieces[] = {
+        L"kg", L"m", L"mm", L"s", L"x_1", L"a:b", L"\u00B5m", L"\u00B0", L"deg", L"in", L"\u30A2\u30FC", L"\u00E9t\u00E9",
+        L"0", L"12", L"3.5", L",5", L".", L",", L"1e3", L"2E-", L"1e999", L"1e-400", L"e", L"1/2", L"1 3/4\"", L"5'",
+        L"6\"", L"5' 6\"", L"30\u00B015'", L"'", L"\"", L"/", L"^", L"*", L"(", L")", L"-", L"+", L"=", L";", L"%", L" ",
+        L"  ", L"\t", L"#", L"\u3000", L"_", L":", L"@",
+    };
+    // clang-format on
+    const int seeds = std::getenv("VEXADIL_TOKENIZER_SEEDS") ? std::atoi(std::getenv("VEXADIL_TOKENIZER_SEEDS")) : 2000;
+    for (int seed = 0; seed < seeds && !HasFailure(); ++seed) {
+        std::mt19937 random(static_cast<std::uint32_t>(seed));
+        std::wstring text;
+        for (int count = std::uniform_int_distribution(0, 12)(random); count > 0; --count)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        // Reading a number may fault, which a host that unmasks faults must not receive as a signal.
+        feenableexcept(seed % 2 == 0 ? 0 : FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO);
+        const std::wstring byOwn = ListingOf(text);
+        const TakingNothing nothing;
+        const std::wstring byAll = ListingOf(text);
+        fedisableexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(byAll, byOwn) << "seed " << seed << ": " << Hqx::MakeNarrowString(text);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <Units/Algebra/Families.h>
 #include <Units/Names/Characters.h>
+#include <Units/Parser/Tokenizers.h>
 
 #include <Os/FloatFaults.h>
 #include <Units/Names/Words.h>
@@ -255,9 +256,22 @@ std::optional<Number> ReadDegreesMinutesSeconds(Scanner& scanner) {
     return angle;
 }
 
+using Reader = std::optional<Number> (*)(Scanner&);
+
+/// The number's token, and the name of the unit that it was written with, if any.
+KZxExprToken* NumberTokens(const std::wstring& text, int position, int length, const Number& number) {
+    const int end = position + length - 1;
+    auto made = std::make_unique<KZxExprToken>(KZxExprToken::Number, position, end, text.substr(position, length));
+    made->value = number.value;
+    made->precision = static_cast<std::int16_t>(number.precision);
+    made->valueFormat = number.format;
+    if (number.unitWord)
+        made->next = new KZxExprToken(KZxExprToken::Name, end, end, Parser::StringCache(*number.unitWord));
+    return made.release();
+}
+
 /// What the four number tokenizers share. `read` is only called at the start of a number.
-int TokenizeNumber(std::optional<Number> (*read)(Scanner&), const std::wstring& text, int position, bool commit,
-                   KZxExprToken*& token) {
+int TokenizeNumber(Reader read, const std::wstring& text, int position, bool commit, KZxExprToken*& token) {
     Scanner scanner(text, position);
     if (!scanner.AtDigit() && !(read == ReadDecimal && scanner.AtDecimalMark() && scanner.AtDigit(1)))
         return 0;
@@ -269,17 +283,16 @@ int TokenizeNumber(std::optional<Number> (*read)(Scanner&), const std::wstring& 
         return 0;
 
     const int length = scanner.Position() - position;
-    if (commit) {
-        const int end = position + length - 1;
-        auto made = std::make_unique<KZxExprToken>(KZxExprToken::Number, position, end, text.substr(position, length));
-        made->value = number->value;
-        made->precision = static_cast<std::int16_t>(number->precision);
-        made->valueFormat = number->format;
-        if (number->unitWord)
-            made->next = new KZxExprToken(KZxExprToken::Name, end, end, Parser::StringCache(*number->unitWord));
-        token = made.release();
-    }
+    if (commit)
+        token = NumberTokens(text, position, length, *number);
     return length;
+}
+
+/// The name that the last tokenizer would take, measured once.
+int NameLength(const std::wstring& text, int position) {
+    int cursor = position;
+    KZxUnitParserUtil::ScanName(text, cursor, true);
+    return cursor - position;
 }
 
 } // namespace
@@ -302,10 +315,44 @@ int KZxExprTokenizerDegMinSec::Tokenize(const std::wstring& text, int position, 
 }
 
 int KZxExprTokenizerNFUC::Tokenize(const std::wstring& text, int position, bool commit, KZxExprToken*& token) {
-    int cursor = position;
-    KZxUnitParserUtil::ScanName(text, cursor, true);
-    const int length = cursor - position;
+    const int length = NameLength(text, position);
     if (commit && length > 0)
-        token = new KZxExprToken(KZxExprToken::Name, position, cursor - 1, text.substr(position, length));
+        token = new KZxExprToken(KZxExprToken::Name, position, position + length - 1, text.substr(position, length));
     return length;
+}
+
+KZxExprToken* KZxTokenizers::TakeOwn(const std::wstring& text, int& position) {
+    // As the fractional tokenizer does on every call.
+    KZxUnitParserUtil::InitializeLanguages();
+    // In the list's order: the first of the longest wins.
+    constexpr Reader kReaders[] = {ReadDecimal, ReadFractional, ReadArchitectural, ReadDegreesMinutesSeconds};
+    const Scanner start(text, position);
+    const bool atDigit = start.AtDigit();
+    std::optional<Number> best;
+    int longest = 0;
+    if (atDigit || (start.AtDecimalMark() && start.AtDigit(1))) {
+        std::optional<Os::FloatFaultTrap> trap;
+        if (Os::UnmaskedFloatFaults() != 0)
+            trap.emplace();
+        for (const Reader read : kReaders) {
+            Scanner scanner = start;
+            // Only a decimal number may start with its mark.
+            if (!atDigit && read != ReadDecimal)
+                continue;
+            if (std::optional<Number> number = read(scanner); number && scanner.Position() - position > longest) {
+                longest = scanner.Position() - position;
+                best = number;
+            }
+        }
+    }
+    if (const int name = NameLength(text, position); name > longest) {
+        auto* token = new KZxExprToken(KZxExprToken::Name, position, position + name - 1, text.substr(position, name));
+        position += name;
+        return token;
+    }
+    if (!best)
+        return nullptr;
+    KZxExprToken* tokens = NumberTokens(text, position, longest, *best);
+    position += longest;
+    return tokens;
 }
