@@ -3,14 +3,24 @@
 #include <vexadil/units/ParserUtil.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct KZxUnitKind;
 
-struct UnitStringHash : std::hash<std::wstring_view> {
+/// FNV-1a over the code units. Names are short, and a text's every name is looked up.
+struct UnitStringHash {
     using is_transparent = void;
+
+    std::size_t operator()(std::wstring_view text) const {
+        std::uint64_t hash = 0xcbf29ce484222325;
+        for (const wchar_t c : text)
+            hash = (hash ^ static_cast<std::uint32_t>(c)) * 0x100000001b3;
+        return static_cast<std::size_t>(hash);
+    }
 };
 
 /// Can be searched with a view, so a lookup copies nothing.
