@@ -95,6 +95,28 @@ TEST_F(Objects, AReferenceOutlivesItsTarget) {
     EXPECT_EQ(YlmRef<Side>::DownCastFrom(second).GetTarget(), Ylm::Cast<Special>(second));
 }
 
+TEST_F(Objects, AReferenceNamesNoSegmentOnceItsTargetIsGoneWhateverSegmentsComeAfter) {
+    YlmSegment* other = database.CreateSegment(L"Other");
+    const YlmRef<Thing> deleted = Make<Thing>(), closed = Ylm::New<Thing>(other), kept = Make<Thing>();
+    deleted->GetOrCreateAuxData().SetValue("key", std::int32_t{1}, 0);
+    Ylm::Delete(deleted);
+    database.CloseSegment(other);
+    // Those made now may take what the closed one leaves.
+    for (int i = 0; i < 3; ++i) {
+        YlmSegment* later = database.CreateSegment(L"Later");
+        const YlmRef<Thing> made = Ylm::New<Thing>(later);
+        EXPECT_EQ(Ylm::SegmentOf(made), later);
+        EXPECT_EQ(made->GetAuxData(), nullptr);
+        made->GetOrCreateAuxData().SetValue("key", std::int32_t{2}, 0);
+        std::int32_t value = 0;
+        EXPECT_TRUE(made->GetAuxData()->GetValue("key", value) && value == 2);
+    }
+    EXPECT_TRUE(deleted.IsTargetDeleted() && closed.IsTargetDeleted());
+    EXPECT_EQ(Ylm::SegmentOf(deleted), nullptr);
+    EXPECT_EQ(Ylm::SegmentOf(closed), nullptr);
+    EXPECT_EQ(Ylm::SegmentOf(kept), segment);
+}
+
 TEST_F(Objects, KnowTheirSegmentAndClassWhileTheyAreConstructed) {
     YlmSegment other(L"Other");
     const Special* outer = new (YlmMeta<Special>::Get(), segment) Special(Ylm::New<Thing>(&other));
