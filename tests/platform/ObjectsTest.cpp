@@ -3,6 +3,7 @@
 #include <Hqx/String.h>
 
 #include <array>
+#include <cstdlib>
 #include <malloc.h>
 #include <ranges>
 #include <set>
@@ -207,9 +208,11 @@ TEST_F(Objects, OfALargeModelKeepTheirBytesAndGiveTheirMemoryBack) {
         EXPECT_EQ(segment->LiveObjectCount(), 0u);
     };
     makeAndDestroy();
-    const std::size_t heap = mallinfo2().uordblks;
+    const auto heap = static_cast<std::int64_t>(mallinfo2().uordblks);
     makeAndDestroy();
-    EXPECT_EQ(mallinfo2().uordblks, heap);
+    // Memory on a large page's boundary takes a few bytes more or less from the heap as the heap lies; a chunk that
+    // stayed would take 64 KB.
+    EXPECT_LT(std::abs(static_cast<std::int64_t>(mallinfo2().uordblks) - heap), 4096);
 }
 
 TEST_F(Objects, LieAtTheAlignmentOfTheirClassInChunksAndOnTheHeap) {
