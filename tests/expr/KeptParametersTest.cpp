@@ -201,4 +201,17 @@ TEST_F(KeptParameters, AnswerAsTheTreeIsNow) {
     }
 }
 
+TEST_F(KeptParameters, GrowTheListOfACallerWhoGathersManyAnswersAsAPushWould) {
+    const Tree tree = MakeReal(L"a", 1, mm) + MakeReal(L"b", 2, mm) * MakeReal(L"c", 3, mm);
+    KZxReals used;
+    int moves = 0;
+    for (int question = 0; question < 1000; ++question) {
+        const YlmRef<KZxReal>* before = used.data();
+        tree->GetParametersUsed(&used, nullptr);
+        moves += used.data() != before;
+    }
+    EXPECT_EQ(used.size(), 3000u);
+    EXPECT_LE(moves, 16);
+}
+
 } // namespace

@@ -121,10 +121,12 @@ public:
     }
 
     void AppendTo(KZxReals* used, const KZxReals* excluded) const {
-        // The records lie all over memory: all are fetched at once, and the list grows once.
+        // The records lie all over memory: all are fetched at once. The list grows once, and by as much as a push
+        // would grow it, as a caller that gathers the answers of many trees into it asks again and again.
         for (const Parameter& parameter : m_parameters)
             __builtin_prefetch(parameter.reference.GetIRef(), 1);
-        used->reserve(used->size() + m_parameters.size());
+        if (const std::size_t wanted = used->size() + m_parameters.size(); wanted > used->capacity())
+            used->reserve(std::max(wanted, 2 * used->capacity()));
         for (const Parameter& parameter : m_parameters) {
             // A reference that led to a real leads to one for as long as it leads to the same object, which spares
             // reading the object: the parameters of a large model lie all over memory.
