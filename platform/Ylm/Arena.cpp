@@ -148,8 +148,7 @@ void UnlinkWaiting(SegmentArena& arena, Slab& slab) {
 
 /// Memory for a chunk: a waiting one, one cut from a slab, or, for an arena's first few, one from the heap.
 void* ChunkMemory(SegmentArena& arena, Slab*& from) {
-    if (!kUsesSlabs || arena.chunks < kChunksBeforeSlabs)
-        return ::operator new(kChunkSize);
+    // A waiting chunk first, whatever the arena's size, so that slabs empty rather than stay partly used.
     if (Slab* slab = arena.withWaiting) {
         Chunk* chunk = slab->waiting;
         if (!(slab->waiting = chunk->nextWaiting))
@@ -157,6 +156,8 @@ void* ChunkMemory(SegmentArena& arena, Slab*& from) {
         from = slab;
         return chunk;
     }
+    if (!kUsesSlabs || arena.chunks < kChunksBeforeSlabs)
+        return ::operator new(kChunkSize);
     if (!arena.carving || arena.carving->carved == kChunksPerSlab) {
         auto slab = std::make_unique<Slab>();
         slab->memory = static_cast<std::byte*>(::operator new (Os::kLargePage, std::align_val_t{Os::kLargePage}));
