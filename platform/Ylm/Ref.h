@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <functional>
+#include <span>
 #include <utility>
 
 /// A reference that does not own its target and notices when it is deleted.
@@ -155,6 +156,24 @@ T* Cast(const YlmRefBase& reference) {
 
 inline YlmMetaType* MetaTypeOf(const YlmRefBase& reference) {
     return MetaTypeOf(reference.GetTarget());
+}
+
+/// For a pass over references whose targets lie scattered beyond the caches: begins to read the first 64 bytes of the
+/// target of the reference so many places after `position`, and the record of the one twice as far, which has come by
+/// then. A pass that does little with each reference wants to look further ahead than one that calls out for each.
+/// Always inlined: a call that only fetches does nothing that the compiler counts, and it would drop the call.
+template <std::size_t kTargetAhead = 8, class Reference>
+[[gnu::always_inline]] inline void FetchAhead(std::span<const Reference> references, std::size_t position) {
+    constexpr std::size_t kRecordAhead = 2 * kTargetAhead;
+    constexpr std::size_t kFirstBytes = 64; ///< Which may lie across two lines.
+    if (position + kRecordAhead < references.size())
+        __builtin_prefetch(references[position + kRecordAhead].GetIRef());
+    if (position + kTargetAhead < references.size()) {
+        if (const auto* target = reinterpret_cast<const char*>(references[position + kTargetAhead].GetTarget())) {
+            __builtin_prefetch(target);
+            __builtin_prefetch(target + kFirstBytes - 1);
+        }
+    }
 }
 
 /// How an owner deletes what it holds by reference. Answers false, and does nothing, without a target or when this

@@ -43,15 +43,24 @@ public:
         : m_fragment(fragment), m_set(set), m_context(context),
           m_recompute(*context.GetAttribute<KZxComputeContextRecomputeAttrib>()) {}
 
+    /// How far ahead a pass that reads little of each node begins to fetch the nodes.
+    static constexpr std::size_t kTightAhead = 24;
+
     void CommitEditedReals() {
-        for (const YlmRef<KZxNode>& node : m_set) {
+        const std::span<const YlmRef<KZxNode>> nodes = m_set.Set();
+        for (std::size_t position = 0; position < nodes.size(); ++position) {
+            Ylm::FetchAhead<kTightAhead>(nodes, position);
+            const YlmRef<KZxNode>& node = nodes[position];
             if (KZxReal* real = node.HasTarget() && node->IsEdited() ? Ylm::Cast<KZxReal>(node) : nullptr)
                 real->CommitPendingValue();
         }
     }
 
     void PrepareAndHeal() {
-        for (const YlmRef<KZxNode>& node : m_set) {
+        const std::span<const YlmRef<KZxNode>> nodes = m_set.Set();
+        for (std::size_t position = 0; position < nodes.size(); ++position) {
+            Ylm::FetchAhead(nodes, position);
+            const YlmRef<KZxNode>& node = nodes[position];
             if (!node.HasTarget())
                 continue;
             if (node->HasAuxData() && node->HasUnsupportedAuxData())
@@ -73,11 +82,14 @@ public:
             m_needsAnotherPass = true;
             m_recompute.SetRecomputeNode(m_set.front());
         }
-        for (const Member& member : m_constraints) {
-            if (member.node->HasTarget())
+        const std::span<const Member> constraints = m_constraints;
+        for (std::size_t i = 0; i < constraints.size(); ++i) {
+            Ylm::FetchAhead<kTightAhead>(constraints, i);
+            if (const Member& member = constraints[i]; member.node->HasTarget())
                 (*member.node)->SetInconsistent();
         }
         for (std::size_t i = 0; i < m_constraints.size() && !m_needsAnotherPass; ++i) {
+            Ylm::FetchAhead(constraints, i);
             const Member& member = m_constraints[i];
             // A node's class stays as it was while it lives, so only whether it still lives needs asking again.
             auto* constraint =
@@ -189,6 +201,10 @@ private:
     struct Member {
         const YlmRef<KZxNode>* node = nullptr;
         bool isDirected = false;
+
+        /// What fetching ahead reads.
+        YlmIRef* GetIRef() const { return node->GetIRef(); }
+        YlmVMeta* GetTarget() const { return node->GetTarget(); }
     };
     /// Those of the set. On a large one, not touching the states again saves much of the time.
     std::vector<Member> m_constraints;

@@ -13,8 +13,10 @@
 namespace {
 
 void MarkUpToDate(std::span<const YlmRef<KZxNode>> nodes) {
-    for (const YlmRef<KZxNode>& node : nodes) {
-        if (node.HasTarget())
+    constexpr std::size_t kAhead = 24;
+    for (std::size_t position = 0; position < nodes.size(); ++position) {
+        Ylm::FetchAhead<kAhead>(nodes, position);
+        if (const YlmRef<KZxNode>& node = nodes[position]; node.HasTarget())
             node->UnsetFlag(kStaleNodeFlags);
     }
 }
