@@ -118,15 +118,10 @@ private:
     template <class Step>
     void ForEachObject(Step step) {
         // Each step begins with its object's record and then the object, and mispredictions in the steps discard the
-        // reads begun for the next ones. So the records are asked for well ahead, and the objects, whose records have
-        // come by then, half as far.
-        constexpr std::uint32_t kFetchAhead = 16;
+        // reads begun for the next ones. So both are asked for well ahead.
         const std::vector<YlmRef<YlmVMeta>>& addresses = m_context.m_addresses;
         for (std::uint32_t index = 1; index <= m_contents.entries.size(); ++index) {
-            if (index + kFetchAhead < addresses.size())
-                __builtin_prefetch(addresses[index + kFetchAhead].GetIRef());
-            if (index + kFetchAhead / 2 < addresses.size())
-                __builtin_prefetch(addresses[index + kFetchAhead / 2].GetTarget());
+            Ylm::FetchAhead(std::span(addresses), index);
             const Entry& entry = m_contents.entries[index - 1];
             YlmVMeta* object = addresses[index].GetTarget();
             if (entry.IsExternal() || !object)
