@@ -30,7 +30,7 @@ public:
     using iterator = T*;
     using const_iterator = const T*;
 
-    HqxSmallVector() noexcept : m_size(0), m_isOnHeap(false) {}
+    HqxSmallVector() noexcept {}
     HqxSmallVector(HqxSmallVector&& other) noexcept : HqxSmallVector() { TakeFrom(other); }
     HqxSmallVector& operator=(HqxSmallVector&& other) noexcept {
         if (&other != this) {
@@ -47,25 +47,25 @@ public:
         FreeBlock();
     }
 
-    size_type size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    size_type capacity() const { return m_isOnHeap ? BlockCapacity(m_heap) : N; }
+    size_type size() const { return m_count & kSizeMask; }
+    bool empty() const { return size() == 0; }
+    size_type capacity() const { return IsOnHeap() ? BlockCapacity(m_heap) : N; }
     static constexpr size_type max_size() { return kMaxSize; }
     /// Whether the elements lie in a heap block.
-    bool IsOnHeap() const { return m_isOnHeap; }
+    bool IsOnHeap() const { return (m_count & kOnHeap) != 0; }
 
-    T* data() { return m_isOnHeap ? m_heap : InPlace(); }
-    const T* data() const { return m_isOnHeap ? m_heap : InPlace(); }
+    T* data() { return IsOnHeap() ? m_heap : InPlace(); }
+    const T* data() const { return IsOnHeap() ? m_heap : InPlace(); }
     iterator begin() { return data(); }
-    iterator end() { return data() + m_size; }
+    iterator end() { return data() + size(); }
     const_iterator begin() const { return data(); }
-    const_iterator end() const { return data() + m_size; }
+    const_iterator end() const { return data() + size(); }
     T& operator[](size_type position) { return data()[position]; }
     const T& operator[](size_type position) const { return data()[position]; }
     T& front() { return data()[0]; }
     const T& front() const { return data()[0]; }
-    T& back() { return data()[m_size - 1]; }
-    const T& back() const { return data()[m_size - 1]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
 
     void reserve(size_type count) {
         if (count > capacity())
@@ -74,52 +74,63 @@ public:
 
     /// New elements are value-initialised.
     void resize(size_type count) {
-        if (count <= m_size) {
+        if (count <= size()) {
             erase(begin() + count, end());
             return;
         }
         reserve(count);
         T* elements = data();
-        size_type made = m_size;
+        size_type made = size();
         try {
             for (; made < count; ++made)
                 ::new (static_cast<void*>(elements + made)) T();
         } catch (...) {
-            std::destroy(elements + m_size, elements + made);
+            std::destroy(elements + size(), elements + made);
             throw;
         }
-        m_size = static_cast<std::uint32_t>(count);
+        SetSize(count);
     }
 
     /// Keeps the capacity.
     void clear() noexcept {
         std::destroy(begin(), end());
-        m_size = 0;
+        SetSize(0);
     }
 
     template <class... Arguments>
     T& emplace_back(Arguments&&... arguments) {
-        return *emplace(end(), std::forward<Arguments>(arguments)...);
+        const size_type index = size();
+        if (index == capacity()) {
+            EmplaceGrowing(index, std::forward<Arguments>(arguments)...);
+        } else {
+            ::new (static_cast<void*>(data() + index)) T(std::forward<Arguments>(arguments)...);
+            ++m_count;
+        }
+        return data()[index];
     }
     void push_back(T&& element) { emplace_back(std::move(element)); }
     void push_back(const T& element) { emplace_back(element); }
-    void pop_back() noexcept { std::destroy_at(data() + --m_size); }
+    void pop_back() noexcept {
+        --m_count;
+        std::destroy_at(data() + size());
+    }
 
     template <class... Arguments>
     iterator emplace(const_iterator position, Arguments&&... arguments) {
         const auto index = static_cast<size_type>(position - begin());
-        if (m_size == capacity()) {
+        const size_type count = size();
+        if (count == capacity()) {
             EmplaceGrowing(index, std::forward<Arguments>(arguments)...);
-        } else if (T* elements = data(); index == m_size) {
+        } else if (T* elements = data(); index == count) {
             ::new (static_cast<void*>(elements + index)) T(std::forward<Arguments>(arguments)...);
-            ++m_size;
+            ++m_count;
         } else {
             // The arguments may name an element, so the new one is made before any moves.
             T element(std::forward<Arguments>(arguments)...);
-            ::new (static_cast<void*>(elements + m_size)) T(std::move(elements[m_size - 1]));
-            std::move_backward(elements + index, elements + m_size - 1, elements + m_size);
+            ::new (static_cast<void*>(elements + count)) T(std::move(elements[count - 1]));
+            std::move_backward(elements + index, elements + count - 1, elements + count);
             elements[index] = std::move(element);
-            ++m_size;
+            ++m_count;
         }
         return begin() + index;
     }
@@ -130,18 +141,16 @@ public:
         if (first != last) {
             T* const newEnd = std::move(from + (last - first), end(), from);
             std::destroy(newEnd, end());
-            m_size = static_cast<std::uint32_t>(newEnd - begin());
+            SetSize(static_cast<size_type>(newEnd - begin()));
         }
         return from;
     }
     iterator erase(const_iterator position) noexcept { return erase(position, position + 1); }
 
     void swap(HqxSmallVector& other) noexcept {
-        if (m_isOnHeap && other.m_isOnHeap) {
+        if (IsOnHeap() && other.IsOnHeap()) {
             std::swap(m_heap, other.m_heap);
-            const std::uint32_t size = m_size;
-            m_size = other.m_size;
-            other.m_size = size;
+            std::swap(m_count, other.m_count);
             return;
         }
         HqxSmallVector kept(std::move(other));
@@ -151,7 +160,9 @@ public:
     friend void swap(HqxSmallVector& a, HqxSmallVector& b) noexcept { a.swap(b); }
 
 private:
-    static constexpr size_type kMaxSize = (std::uint32_t{1} << 31) - 1;
+    static constexpr std::uint32_t kOnHeap = std::uint32_t{1} << 31;
+    static constexpr std::uint32_t kSizeMask = kOnHeap - 1;
+    static constexpr size_type kMaxSize = kSizeMask;
     /// A block holds its capacity in front of its elements.
     static constexpr size_type kHeader = alignof(T) > sizeof(std::uint32_t) ? alignof(T) : sizeof(std::uint32_t);
     static_assert(kHeader % alignof(T) == 0 && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -172,10 +183,12 @@ private:
     }
     static void Deallocate(T* elements) noexcept { ::operator delete(BlockOf(elements)); }
 
+    void SetSize(size_type count) { m_count = (m_count & kOnHeap) | static_cast<std::uint32_t>(count); }
+
     void FreeBlock() noexcept {
-        if (m_isOnHeap) {
+        if (IsOnHeap()) {
             Deallocate(m_heap);
-            m_isOnHeap = false;
+            m_count &= kSizeMask;
         }
     }
 
@@ -184,7 +197,7 @@ private:
         Relocate(begin(), end(), fresh);
         FreeBlock();
         m_heap = fresh;
-        m_isOnHeap = true;
+        m_count |= kOnHeap;
     }
 
     static void Relocate(T* first, T* last, T* target) noexcept {
@@ -196,7 +209,8 @@ private:
 
     template <class... Arguments>
     void EmplaceGrowing(size_type index, Arguments&&... arguments) {
-        T* const fresh = Allocate(std::max(m_size + size_type{1}, std::min(2 * capacity(), kMaxSize)));
+        const size_type count = size();
+        T* const fresh = Allocate(std::max(count + 1, std::min(2 * capacity(), kMaxSize)));
         try {
             ::new (static_cast<void*>(fresh + index)) T(std::forward<Arguments>(arguments)...);
         } catch (...) {
@@ -204,29 +218,24 @@ private:
             throw;
         }
         Relocate(begin() + index, end(), fresh + index + 1);
-        const std::uint32_t size = m_size;
-        m_size = static_cast<std::uint32_t>(index);
+        SetSize(index);
         MoveTo(fresh);
-        m_size = size + 1;
+        SetSize(count + 1);
     }
 
     /// This vector is empty and holds no block.
     void TakeFrom(HqxSmallVector& other) noexcept {
-        if (other.m_isOnHeap) {
+        if (other.IsOnHeap())
             m_heap = other.m_heap;
-            m_isOnHeap = true;
-            other.m_isOnHeap = false;
-        } else {
+        else
             Relocate(other.begin(), other.end(), InPlace());
-        }
-        m_size = other.m_size;
-        other.m_size = 0;
+        m_count = std::exchange(other.m_count, 0);
     }
 
     union {
         alignas(T) std::byte m_inPlace[N * sizeof(T)];
         T* m_heap;
     };
-    std::uint32_t m_size : 31;
-    std::uint32_t m_isOnHeap : 1;
+    /// The size, and in the top bit whether the elements lie on the heap.
+    std::uint32_t m_count = 0;
 };
