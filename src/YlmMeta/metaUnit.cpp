@@ -51,6 +51,13 @@ void ReadFactors(YlmStream& stream, KZxUnitComplex::Factors& factors) {
     stream.Read(factors.data(), factors.size());
 }
 
+void CloneFactors(const KZxUnitComplex::Factors& source, KZxUnitComplex::Factors& target,
+                  YlmCloneCommander* commander) {
+    target.reserve(source.size());
+    for (const auto& unit : source)
+        target.push_back(commander->ClonePtr(unit));
+}
+
 template <class Container>
 void FixList(Container& elements, YlmMetaContext& context) {
     for (auto& element : elements) {
@@ -136,8 +143,8 @@ HqxResult KZxUnitComplex::PostRestoreMigrate(YlmMetaContext& context) {
 
 HqxResult KZxUnitComplex::Clone(KZxUnitComplex* target, YlmCloneCommander* commander) const {
     CloneBaseOnly(this, target, commander);
-    YlmCloneElements(m_numerator, target->m_numerator, commander);
-    YlmCloneElements(m_denominator, target->m_denominator, commander);
+    CloneFactors(m_numerator, target->m_numerator, commander);
+    CloneFactors(m_denominator, target->m_denominator, commander);
     target->m_unitOverride = m_unitOverride;
     target->m_displayOverride = commander->ClonePtr(m_displayOverride);
     return {};

@@ -1,6 +1,11 @@
 #include <support/Host.h>
 
+#include <Hqx/SmallVector.h>
+
+#include <memory>
+#include <numeric>
 #include <random>
+#include <stdexcept>
 
 using testing::ElementsAre;
 using testing::Pair;
@@ -159,5 +164,146 @@ TEST(HashedMultiMap, EntersThePairsLeftAgainAsAFreshFillInReadingOrderWould) {
         map.insert({droppedKey, 99});
         judge.insert({droppedKey, 99});
         ExpectSame(map, judge);
+    }
+}
+
+namespace {
+
+using Owned = std::unique_ptr<int>;
+using Small = HqxSmallVector<Owned>;
+
+/// -1 for an element without a value.
+std::vector<int> ValuesOf(const Small& small) {
+    std::vector<int> values;
+    for (const Owned& element : small)
+        values.push_back(element ? *element : -1);
+    return values;
+}
+
+Small Counting(int count) {
+    Small small;
+    for (int value = 0; value < count; ++value)
+        small.push_back(std::make_unique<int>(value));
+    return small;
+}
+
+/// Refuses to be made from a negative number.
+struct Refusing {
+    explicit Refusing(int value) : value(value < 0 ? throw std::invalid_argument("negative") : value) {}
+    int value = 0;
+};
+
+} // namespace
+
+/// Every element owns its value, so that one lost or destroyed twice shows to the sanitizer.
+TEST(SmallVector, AgreesWithAStandardVectorOverRandomOperations) {
+    std::mt19937 random(11);
+    Small small, other;
+    std::vector<int> model, otherModel;
+    int next = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const auto upTo = [&](std::size_t bound) { return static_cast<std::ptrdiff_t>(random() % (bound + 1)); };
+        const std::ptrdiff_t at = upTo(model.size());
+        const std::uint32_t operation = random() % 12;
+        if (operation < 4) {
+            EXPECT_EQ(**small.emplace(small.begin() + at, std::make_unique<int>(next)), next);
+            model.insert(model.begin() + at, next++);
+        } else if (operation == 4) {
+            small.push_back(std::make_unique<int>(next));
+            model.push_back(next++);
+        } else if (operation == 5 && at < std::ssize(model)) {
+            EXPECT_EQ(small.erase(small.begin() + at), small.begin() + at);
+            model.erase(model.begin() + at);
+        } else if (operation == 6) {
+            const std::ptrdiff_t last = at + upTo(model.size() - static_cast<std::size_t>(at));
+            EXPECT_EQ(small.erase(small.begin() + at, small.begin() + last), small.begin() + at);
+            model.erase(model.begin() + at, model.begin() + last);
+        } else if (operation == 7) {
+            const std::size_t count = static_cast<std::size_t>(upTo(model.size() + 2));
+            small.resize(count);
+            model.resize(count, -1);
+        } else if (operation == 8) {
+            small.swap(other);
+            model.swap(otherModel);
+        } else if (operation == 9) {
+            other = std::move(small);
+            otherModel = std::exchange(model, {});
+        } else if (operation == 10) {
+            Small moved(std::move(small));
+            EXPECT_TRUE(small.empty());
+            small = std::move(moved);
+        } else if (!model.empty() && random() % 2 == 0) {
+            small.pop_back();
+            model.pop_back();
+        } else {
+            small.reserve(static_cast<std::size_t>(upTo(8)));
+        }
+        ASSERT_EQ(ValuesOf(small), model) << step;
+        ASSERT_EQ(ValuesOf(other), otherModel) << step;
+        ASSERT_TRUE(small.size() <= small.capacity() && (small.size() < 2 || small.IsOnHeap())) << step;
+    }
+}
+
+/// A moved list takes its block along, and an in-place one leaves its source empty; erasing keeps the room.
+TEST(SmallVector, KeepsOneElementInPlaceAndSpillsBeyondIt) {
+    static_assert(sizeof(Small) == 2 * sizeof(void*));
+    const struct {
+        int count;
+        bool isOnHeap;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {9, true}};
+    for (const auto& [count, isOnHeap] : cases) {
+        Small small = Counting(count);
+        EXPECT_EQ(small.IsOnHeap(), isOnHeap) << count;
+        const Owned* block = small.data();
+        Small moved(std::move(small));
+        EXPECT_TRUE(small.empty() && !small.IsOnHeap()) << count;
+        EXPECT_EQ(moved.data() == block, isOnHeap) << count;
+        std::vector<int> values(static_cast<std::size_t>(count));
+        std::iota(values.begin(), values.end(), 0);
+        EXPECT_EQ(ValuesOf(moved), values) << count;
+
+        const std::size_t capacity = moved.capacity();
+        moved.erase(moved.begin() + std::min(count, 1), moved.end());
+        moved.clear();
+        EXPECT_TRUE(moved.IsOnHeap() == isOnHeap && moved.capacity() == capacity) << count;
+    }
+}
+
+/// An owner may keep a field in the room that a list leaves at its end, and no operation on the list touches it.
+TEST(SmallVector, LeavesTheRoomAtItsEndToItsOwner) {
+    struct Owner {
+        Small first;
+        [[no_unique_address]] Small second;
+        bool flag = true;
+    };
+    static_assert(sizeof(Owner) == 2 * sizeof(Small));
+    Owner owner;
+    owner.second = Counting(3);
+    owner.second.emplace(owner.second.begin(), std::make_unique<int>(7));
+    owner.second.swap(owner.first);
+    owner.second = Counting(1);
+    std::swap(owner.first, owner.second);
+    owner.second.resize(5);
+    owner.second.erase(owner.second.begin());
+    owner.second.clear();
+    owner.second.reserve(3);
+    EXPECT_TRUE(owner.flag);
+    EXPECT_EQ(ValuesOf(owner.first), (std::vector<int>{0}));
+}
+
+/// An element that cannot be made leaves the list as it was, whether the list had room for it or had to grow.
+TEST(SmallVector, KeepsItsElementsWhenANewOneCannotBeMade) {
+    for (const int count : {0, 1, 2, 3}) {
+        HqxSmallVector<Refusing> small;
+        for (int value = 0; value < count; ++value)
+            small.emplace_back(value);
+        const std::size_t capacity = small.capacity();
+        for (const std::ptrdiff_t at : {std::ptrdiff_t{0}, std::ssize(small)}) {
+            EXPECT_THROW(small.emplace(small.begin() + at, -1), std::invalid_argument);
+            ASSERT_EQ(small.size(), static_cast<std::size_t>(count));
+            EXPECT_EQ(small.capacity(), capacity) << count;
+            for (int value = 0; value < count; ++value)
+                EXPECT_EQ(small[static_cast<std::size_t>(value)].value, value) << count;
+        }
     }
 }

@@ -18,12 +18,14 @@
 #include <vexadil/values/Real.h>
 #include <vexadil/values/SimpleValues.h>
 
+#include <Hqx/SmallVector.h>
 #include <Hqx/String.h>
 #include <Ylm/Clone.h>
 #include <Ylm/StreamFormat.h>
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #ifdef VEXADIL_SANITIZE
@@ -513,6 +515,38 @@ TEST(OutOfMemoryInDestructors, StillDeletesATreeTooDeepToDeleteAtOnce) {
         }
         EXPECT_EQ(segment.LiveObjectCount(), 0u);
     });
+}
+
+/// A small vector that cannot get the room it needs, in place or on the heap, keeps its elements and leaves the new one
+/// with the caller.
+TEST(OutOfMemoryInASmallVector, LeavesTheListAndTheNewElementAsTheyWere) {
+    using Owned = std::unique_ptr<int>;
+    using List = HqxSmallVector<Owned>;
+    const std::function<void(List&, Owned&)> growths[] = {
+        [](List& list, Owned& element) { list.push_back(std::move(element)); },
+        [](List& list, Owned& element) { list.emplace(list.begin(), std::move(element)); },
+        [](List& list, Owned&) { list.reserve(list.size() + 1); },
+        [](List& list, Owned&) { list.resize(list.size() + 1); },
+    };
+    for (const int count : {1, 2}) {
+        for (const auto& grow : growths) {
+            List list;
+            for (int value = 0; value < count; ++value)
+                list.push_back(std::make_unique<int>(value));
+            ASSERT_EQ(list.size(), list.capacity());
+            Owned element = std::make_unique<int>(7);
+            const std::int64_t blocks = FailingAllocations::LiveBlocks();
+            {
+                const FailingAllocations failing(1, Mode::kOnlyNth);
+                EXPECT_THROW(grow(list, element), std::bad_alloc);
+            }
+            EXPECT_EQ(FailingAllocations::LiveBlocks(), blocks);
+            EXPECT_TRUE(element && *element == 7);
+            ASSERT_EQ(list.size(), static_cast<std::size_t>(count));
+            for (int value = 0; value < count; ++value)
+                EXPECT_EQ(*list[static_cast<std::size_t>(value)], value);
+        }
+    }
 }
 
 /// Runs an edit of the table the first time that it is asked for its edges, with one of the edit's allocations failing.

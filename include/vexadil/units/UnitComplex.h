@@ -2,6 +2,7 @@
 
 #include <vexadil/units/UnitSimple.h>
 
+#include <Hqx/SmallVector.h>
 #include <Ylm/Owned.h>
 
 #include <list>
@@ -15,7 +16,8 @@
 class VEXADIL_API KZxUnitComplex : public KZxUnitBase {
     YLM_DECLARE_CLASS(KZxUnitComplex, KZxUnitBase)
 
-    using Factors = std::vector<YlmOwned<KZxUnitSimple>>;
+    /// Most units have one factor on a side, which stays in place.
+    using Factors = HqxSmallVector<YlmOwned<KZxUnitSimple>>;
 
     /// No constructor sorts. Units given by pointer are taken over, null ones skipped; the others are copied.
     KZxUnitComplex() = default;
@@ -119,7 +121,8 @@ private:
     double Scale(const KZxUnitContext& context, bool toCore) const;
 
     Factors m_numerator;
-    Factors m_denominator;
-    YlmOwned<KZxUnitComplex> m_displayOverride;
+    /// The flag lies in the room that the list leaves at its end.
+    [[no_unique_address]] Factors m_denominator;
     bool m_unitOverride = false;
+    YlmOwned<KZxUnitComplex> m_displayOverride;
 };
