@@ -14,6 +14,19 @@ VEXADIL_PLATFORM_API extern YlmMetaType** metaTypes;
 VEXADIL_PLATFORM_API extern YlmSegment** segments;
 } // namespace YlmRecordSlots
 
+struct YlmIRef;
+
+/// Where the records of objects lie, so that a record can name another by a number of 32 bits. The bits above
+/// `kRecordBits` pick a block of records, those below a record within it; number 0 names none.
+namespace YlmRecordBlocks {
+#ifdef VEXADIL_SANITIZE
+inline constexpr int kRecordBits = 0; ///< Each record is a block of its own, straight from the heap.
+#else
+inline constexpr int kRecordBits = 11;
+#endif
+VEXADIL_PLATFORM_API extern YlmIRef** blocks;
+} // namespace YlmRecordBlocks
+
 enum class YlmTargetState : std::uint8_t {
     kLive,
     kDeleted,
@@ -24,9 +37,9 @@ enum class YlmTargetState : std::uint8_t {
 /// The identity of an object. It is shared by all references to the object and outlives it.
 /// Only the platform touches the fields.
 ///
-/// Every object has one, so the fields are packed into 48 bytes: the meta type and the segment are numbers, which
-/// take half the room of pointers. What references read and count comes first, so that it mostly lies in one cache
-/// line.
+/// Every object has one, so the fields are packed into 40 bytes: the meta type, the segment and the neighbours are
+/// numbers, which take half the room of pointers. What references read and count comes first, so that it mostly lies
+/// in one cache line.
 struct VEXADIL_PLATFORM_API YlmIRef {
     YlmVMeta* object = nullptr; ///< Null unless the state is live.
     std::uint32_t useCount = 1;
@@ -41,13 +54,23 @@ struct VEXADIL_PLATFORM_API YlmIRef {
     bool hasAuxData : 1 = false;   ///< The object carries auxiliary data, which is kept apart from it.
     std::uint32_t metaSlot = 0;    ///< Of the meta type as given to `operator new`.
     std::uint32_t segmentSlot = 0; ///< Of the segment that holds the object.
-    YlmIRef* previous = nullptr;   ///< The neighbours in the segment's order of creation.
-    YlmIRef* next = nullptr;
+    std::uint32_t previous = 0;    ///< The numbers of the neighbours in the segment's order of creation.
+    std::uint32_t next = 0;
 
     /// Null for an object made without one.
     YlmMetaType* Meta() const { return YlmRecordSlots::metaTypes[metaSlot]; }
     /// Null for an object in no segment.
     YlmSegment* Segment() const { return YlmRecordSlots::segments[segmentSlot]; }
+
+    /// The record whose `Number` that is, for any number but 0.
+    static YlmIRef* At(std::uint32_t number) {
+        return YlmRecordBlocks::blocks[number >> YlmRecordBlocks::kRecordBits] +
+               (number & ((std::uint32_t{1} << YlmRecordBlocks::kRecordBits) - 1));
+    }
+    /// Null for 0.
+    static YlmIRef* AtOrNull(std::uint32_t number) { return number == 0 ? nullptr : At(number); }
+    /// Of a record from `Make`, and never 0. An absent record has none.
+    std::uint32_t Number() const;
 
     static YlmIRef* Make();
     /// Lets the next `count` records that `Make` hands out lie in the order of their addresses, however scattered the
@@ -62,7 +85,7 @@ private:
     void Free();
 };
 
-static_assert(sizeof(YlmIRef) == 48);
+static_assert(sizeof(YlmIRef) == 40);
 
 /// The record of a target that never was in memory. It remembers the target's name, so that saving loses nothing.
 struct YlmAbsentIRef : YlmIRef {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -21,6 +23,7 @@ YlmSegment* noSegment[1] = {};
 
 YlmMetaType** YlmRecordSlots::metaTypes = noMetaType;
 YlmSegment** YlmRecordSlots::segments = noSegment;
+YlmIRef** YlmRecordBlocks::blocks = nullptr;
 
 namespace {
 
@@ -32,35 +35,81 @@ bool IsAbsent(const YlmIRef& record) {
 
 #ifdef VEXADIL_SANITIZE
 
-// Straight from the heap, so that the sanitizers see a leaked or stale record.
+// Straight from the heap, so that the sanitizers see a leaked or stale record. Each keeps its number beside it.
+struct NumberedRecord {
+    std::uint32_t number = 0;
+    YlmIRef record;
+};
+
+struct RecordNumbers {
+    std::vector<YlmIRef*> byNumber{nullptr};
+    std::vector<std::uint32_t> free; ///< Has room for every number, so that giving one back never allocates.
+};
+
+RecordNumbers& Numbers() {
+    return Os::Immortal<RecordNumbers>();
+}
+
+const NumberedRecord& Numbered(const YlmIRef& record) {
+    return *reinterpret_cast<const NumberedRecord*>(reinterpret_cast<const std::byte*>(&record) -
+                                                    offsetof(NumberedRecord, record));
+}
+
 YlmIRef* TakeRecord() {
-    return new YlmIRef;
+    RecordNumbers& numbers = Numbers();
+    if (numbers.free.empty()) {
+        if (numbers.byNumber.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::bad_alloc();
+        numbers.free.reserve(numbers.byNumber.size());
+        numbers.byNumber.push_back(nullptr);
+        YlmRecordBlocks::blocks = numbers.byNumber.data();
+        numbers.free.push_back(static_cast<std::uint32_t>(numbers.byNumber.size() - 1));
+    }
+    auto* numbered = new NumberedRecord;
+    numbered->number = numbers.free.back();
+    numbers.free.pop_back();
+    numbers.byNumber[numbered->number] = &numbered->record;
+    return &numbered->record;
 }
 
 void GiveBack(YlmIRef* record) {
-    delete record;
+    const NumberedRecord& numbered = Numbered(*record);
+    RecordNumbers& numbers = Numbers();
+    numbers.byNumber[numbered.number] = nullptr;
+    numbers.free.push_back(numbered.number);
+    delete &numbered;
 }
 
 void GatherFreeRecords(std::size_t) {}
+
+std::uint32_t NumberOf(const YlmIRef& record) {
+    return Numbered(record).number;
+}
 
 #else
 
 // Records come in blocks, which keeps those of neighbouring objects in neighbouring cache lines. A record that has
 // been given back has long left the caches, and the free ones may lie anywhere in the blocks. So they are listed
 // apart from themselves: taking one reads no record, and the next few are fetched while this one is set up.
-constexpr std::size_t kRecordsPerBlock = 1024;
+//
+// A block lies on a boundary of its own size, and its first place holds no record but the block's number, in `id`:
+// so a record's number follows from its address.
+constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+constexpr std::size_t kRecordsPerBlock = kBlockBytes / sizeof(YlmIRef) - 1;
+constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - YlmRecordBlocks::kRecordBits);
+static_assert(kRecordsPerBlock < std::size_t{1} << YlmRecordBlocks::kRecordBits);
 constexpr std::size_t kFetchAhead = 4;
 // A large model's records span far more memory than the processor can translate addresses for at once, and a pass that
-// visits its nodes reads one record each, from all over the pool. Once the pool is past its first few small blocks, it
-// grows by a large page at a time, which the system is asked to back as one.
-constexpr std::size_t kRecordsBeforeLargeBlocks = 32 * kRecordsPerBlock;
-constexpr std::size_t kRecordsPerLargeBlock = Os::kLargePage / sizeof(YlmIRef);
+// visits its nodes reads one record each, from all over the pool. Once the pool is past its first few blocks, it grows
+// by a large page of blocks at a time, which the system is asked to back as one.
+constexpr std::size_t kRecordsBeforeLargePages = 32 * 1024;
+constexpr std::size_t kBlocksPerLargePage = Os::kLargePage / kBlockBytes;
+static_assert(Os::kLargePage % kBlockBytes == 0);
 
 struct RecordPool {
-    std::vector<std::vector<YlmIRef>> blocks;
-    std::vector<YlmIRef*> largeBlocks; ///< Each a large page of records, on a boundary of one.
-    std::size_t records = 0;           ///< In all the blocks.
-    std::vector<YlmIRef*> free;        ///< Has room for every record, so that giving one back never allocates.
+    std::vector<YlmIRef*> blocks; ///< By number.
+    std::size_t records = 0;      ///< In all the blocks.
+    std::vector<YlmIRef*> free;   ///< Has room for every record, so that giving one back never allocates.
     std::vector<YlmIRef*> scratch;
 };
 
@@ -68,34 +117,43 @@ RecordPool& Pool() {
     return Os::Immortal<RecordPool>();
 }
 
-std::span<YlmIRef> NewBlock(RecordPool& pool, std::size_t count) {
-    if (count == kRecordsPerBlock)
-        return pool.blocks.emplace_back(kRecordsPerBlock);
-    pool.largeBlocks.reserve(pool.largeBlocks.size() + 1);
-    void* memory = ::operator new (Os::kLargePage, std::align_val_t{Os::kLargePage});
-    Os::PreferLargePages(memory, Os::kLargePage);
-    auto* const records = static_cast<YlmIRef*>(memory);
-    std::uninitialized_default_construct_n(records, count);
-    pool.largeBlocks.push_back(records);
-    return {records, count};
-}
-
 void GiveBack(YlmIRef* record) {
     Pool().free.push_back(record);
+}
+
+/// Adds `count` blocks, on one boundary of their size together, and lists their records as free: the lowest address
+/// is taken first.
+void Grow(RecordPool& pool, std::size_t count) {
+    if (kMaxBlocks - pool.blocks.size() < count)
+        throw std::bad_alloc();
+    // Only an empty list moves, so an exact reservation costs no copying. They come first, so that running out of
+    // memory for either leaves no block whose records could not be given back.
+    pool.free.reserve(pool.records + count * kRecordsPerBlock);
+    pool.blocks.reserve(pool.blocks.size() + count);
+    const std::size_t bytes = count * kBlockBytes;
+    void* memory = ::operator new (bytes, std::align_val_t{bytes});
+    if (count > 1)
+        Os::PreferLargePages(memory, bytes);
+    for (std::size_t block = 0; block < count; ++block) {
+        auto* const first = reinterpret_cast<YlmIRef*>(static_cast<std::byte*>(memory) + block * kBlockBytes);
+        std::uninitialized_default_construct_n(first, kRecordsPerBlock + 1);
+        first->id = static_cast<std::uint32_t>(pool.blocks.size());
+        pool.blocks.push_back(first);
+    }
+    YlmRecordBlocks::blocks = pool.blocks.data();
+    pool.records += count * kRecordsPerBlock;
+    for (std::size_t block = pool.blocks.size(); count-- > 0; --block) {
+        YlmIRef* const first = pool.blocks[block - 1];
+        for (std::size_t place = kRecordsPerBlock; place > 0; --place)
+            pool.free.push_back(first + place);
+    }
 }
 
 YlmIRef* TakeRecord() {
     std::vector<YlmIRef*>& free = Pool().free;
     if (free.empty()) {
         RecordPool& pool = Pool();
-        const std::size_t count = pool.records < kRecordsBeforeLargeBlocks ? kRecordsPerBlock : kRecordsPerLargeBlock;
-        // Only an empty list moves, so an exact reservation costs no copying. It comes first, so that running out of
-        // memory for either leaves no block whose records could not be given back.
-        free.reserve(pool.records + count);
-        const std::span<YlmIRef> block = NewBlock(pool, count);
-        pool.records += count;
-        for (auto record = block.rbegin(); record != block.rend(); ++record)
-            free.push_back(&*record);
+        Grow(pool, pool.records < kRecordsBeforeLargePages ? 1 : kBlocksPerLargePage);
     }
     YlmIRef* record = free.back();
     free.pop_back();
@@ -142,6 +200,13 @@ void GatherFreeRecords(std::size_t count) {
     std::ranges::reverse(gathered);
 }
 
+std::uint32_t NumberOf(const YlmIRef& record) {
+    const auto address = reinterpret_cast<std::uintptr_t>(&record);
+    const std::uintptr_t block = address & ~std::uintptr_t{kBlockBytes - 1};
+    return reinterpret_cast<const YlmIRef*>(block)->id << YlmRecordBlocks::kRecordBits |
+           static_cast<std::uint32_t>((address - block) / sizeof(YlmIRef));
+}
+
 #endif
 
 constexpr int kMaxDeletionDepth = 128;
@@ -158,6 +223,10 @@ struct Postponed {
 
 void YlmIRef::GatherFree(std::size_t count) {
     GatherFreeRecords(count);
+}
+
+std::uint32_t YlmIRef::Number() const {
+    return NumberOf(*this);
 }
 
 YlmIRef* YlmIRef::Make() {

@@ -130,7 +130,8 @@ private:
         const std::size_t count = Segment()->LiveObjectCount();
         m_queue.reserve(count);
         // The class is read from the record, so that seeding need not touch the objects.
-        for (YlmIRef* record = Segment()->m_first; record; record = record->next) {
+        for (YlmIRef* record = YlmIRef::AtOrNull(Segment()->m_first); record;
+             record = YlmIRef::AtOrNull(record->next)) {
             const YlmMetaType* meta = record->Meta() ? record->Meta() : record->object->GetMeta();
             const std::size_t seeded = m_addresses.size();
             m_addresses.SetRecordInHand(record);

@@ -63,7 +63,7 @@ YlmSegment::~YlmSegment() {
     std::erase(Os::Immortal<OpenSegments>().oldestFirst, this);
     // What is left is in the middle of its own destruction.
     while (m_first)
-        Leave(*m_first);
+        Leave(*YlmIRef::At(m_first));
     Ylm::Arena::Forget(*this);
     GiveBackSegmentSlot(m_slot);
 }
@@ -72,8 +72,8 @@ void YlmSegment::Clear() {
     const std::size_t count = m_objectCount;
     const HqxScopedValue closing(m_isClosing, true);
     const HqxScopedValue muted(m_isEventMuted, true);
-    for (const YlmIRef* record = m_first; record;)
-        record = Ylm::Delete(record->object) ? m_first : record->next;
+    for (const YlmIRef* record = YlmIRef::AtOrNull(m_first); record;)
+        record = YlmIRef::AtOrNull(Ylm::Delete(record->object) ? m_first : record->next);
     RunCloseUnsavedActions();
     // Objects deleted in any order leave their records scattered over the pool. The objects made next, which may
     // be a whole model, then find their records together again.
@@ -97,15 +97,16 @@ void YlmSegment::RunCloseUnsavedActions() {
 void YlmSegment::Enter(YlmIRef& record) {
     record.segmentSlot = m_slot;
     record.id = ++m_lastId;
+    const std::uint32_t number = record.Number();
     record.previous = m_last;
-    (m_last ? m_last->next : m_first) = &record;
-    m_last = &record;
+    (m_last ? YlmIRef::At(m_last)->next : m_first) = number;
+    m_last = number;
     ++m_objectCount;
 }
 
 void YlmSegment::Leave(YlmIRef& record) {
-    (record.previous ? record.previous->next : m_first) = record.next;
-    (record.next ? record.next->previous : m_last) = record.previous;
+    (record.previous ? YlmIRef::At(record.previous)->next : m_first) = record.next;
+    (record.next ? YlmIRef::At(record.next)->previous : m_last) = record.previous;
     record.segmentSlot = 0;
     --m_objectCount;
 }

@@ -52,7 +52,7 @@ public:
     template <class T = YlmVMeta>
     std::vector<YlmRef<T>> Objects() const {
         std::vector<YlmRef<T>> objects;
-        for (const YlmIRef* record = m_first; record; record = record->next) {
+        for (const YlmIRef* record = YlmIRef::AtOrNull(m_first); record; record = YlmIRef::AtOrNull(record->next)) {
             if (T* object = Ylm::Cast<T>(record->object))
                 objects.emplace_back(object);
         }
@@ -61,7 +61,7 @@ public:
     /// The oldest of them, or null.
     template <class T>
     T* First() const {
-        for (const YlmIRef* record = m_first; record; record = record->next) {
+        for (const YlmIRef* record = YlmIRef::AtOrNull(m_first); record; record = YlmIRef::AtOrNull(record->next)) {
             if (T* object = Ylm::Cast<T>(record->object))
                 return object;
         }
@@ -98,8 +98,8 @@ private:
     std::wstring m_name;
     HqxGUID m_guid{HqxGUID::kUnique};
     YlmDatabase* m_database = nullptr;
-    YlmIRef* m_first = nullptr;
-    YlmIRef* m_last = nullptr;
+    std::uint32_t m_first = 0; ///< The numbers of the oldest and the newest record, or 0.
+    std::uint32_t m_last = 0;
     std::size_t m_objectCount = 0;
     std::uint32_t m_lastId = 0;
     Kind m_kind = Kind::kDocument;

@@ -2,8 +2,10 @@
 
 #include <Hqx/String.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <malloc.h>
 #include <ranges>
 #include <set>
@@ -155,6 +157,34 @@ TEST_F(Objects, EachHasARecordOfItsOwnAfterOthersWereDestroyedInAnyOrder) {
     for (int i = 0; i < kCount; ++i)
         records.insert(Make<Thing>()->GetIRef());
     EXPECT_EQ(records.size(), std::size_t{kCount});
+}
+
+// Two segments take turns, so that each one's list runs through records of many blocks, and the records that one gives
+// back go to the other; first and last go too.
+TEST_F(Objects, KeepTheirOrderOfCreationWhereverTheirRecordsLie) {
+    YlmSegment other(L"Other");
+    std::vector<YlmRef<Thing>> here, there;
+    const auto expectListed = [](const YlmSegment& place, const std::vector<YlmRef<Thing>>& made) {
+        std::vector<YlmRef<Thing>> live;
+        std::ranges::copy_if(made, std::back_inserter(live), &YlmRefBase::HasTarget);
+        EXPECT_EQ(place.Objects<Thing>(), live);
+        EXPECT_EQ(place.LiveObjectCount(), live.size());
+        EXPECT_EQ(place.First<Thing>(), live.empty() ? nullptr : live.front().GetTarget());
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40000; ++i)
+            (i % 3 == 0 ? there : here).push_back(Ylm::New<Thing>(i % 3 == 0 ? &other : segment));
+        for (std::size_t i = round; i < here.size(); i += 4)
+            Ylm::Delete(here[i]);
+        Ylm::Delete(here.front());
+        Ylm::Delete(here.back());
+        Ylm::Delete(there.back());
+        expectListed(*segment, here);
+        expectListed(other, there);
+    }
+    other.Clear();
+    expectListed(other, {});
+    expectListed(*segment, here);
 }
 
 TEST_F(Objects, GiveTheirMemoryBackWhenDestroyedInAnyOrderAndThroughAnyBase) {
