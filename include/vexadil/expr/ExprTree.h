@@ -162,6 +162,9 @@ class VEXADIL_API KZxExprTree : public YlmIDed {
     virtual void GetParametersUsed(KZxReals* used, const KZxReals* excluded) const;
     /// The same answer, always found by walking the subtree.
     void WalkParametersUsed(KZxReals* used, const KZxReals* excluded) const;
+    /// Begins to fetch the list of parameters that an operator keeps; with `records`, the records of the parameters in
+    /// that list, which was fetched before. Changes nothing.
+    void AnticipateParametersUsed(bool records) const;
 
     /// The parent of this node itself is null.
     bool FindParentInExpr(const KZxExprTree* target, KZxExprTree*& parent) const;

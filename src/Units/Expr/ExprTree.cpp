@@ -284,6 +284,20 @@ void KZxExprTree::ForgetKeptParameters() const {
     }
 }
 
+void KZxExprTree::AnticipateParametersUsed(bool records) const {
+    const KZxExprKeptParametersOwner* slot = KeptParametersSlot();
+    if (!slot || !*slot)
+        return;
+    if (!records) {
+        // A short list fills a line, which the block may straddle.
+        __builtin_prefetch(slot->get());
+        __builtin_prefetch(reinterpret_cast<const char*>(slot->get()) + 63);
+        return;
+    }
+    for (const KZxExprKeptParameters::Parameter& parameter : **slot)
+        __builtin_prefetch(parameter.reference.GetIRef(), 1);
+}
+
 bool KZxExprTree::FindParentInExpr(const KZxExprTree* target, KZxExprTree*& parent) const {
     if (target == this) {
         parent = nullptr;
