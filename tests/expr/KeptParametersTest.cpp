@@ -1,14 +1,23 @@
 // The parameters that a tree reads are kept from one question to the next: random trees, questions and edits, each
-// answer judged by a walk of the tree as it is now.
+// answer judged by a walk of the tree as it is now. VEXADIL_KEPT_PARAMETERS_SEEDS sets how many models are drawn,
+// VEXADIL_KEPT_PARAMETERS_FIRST_SEED the first.
 
 #include <support/Expressions.h>
 
+#include <vexadil/graph/Constraint.h>
 #include <vexadil/values/SimpleValues.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <set>
 
 namespace {
+
+std::uint32_t FromEnvironment(const char* name, std::uint32_t fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : fallback;
+}
 
 /// The answer, found afresh.
 void Walk(const KZxExprTree& node, KZxReals& used, const KZxReals* excluded) {
@@ -22,6 +31,27 @@ void Walk(const KZxExprTree& node, KZxReals& used, const KZxReals* excluded) {
             Walk(*operand, used, excluded);
     }
 }
+
+/// Asks its real's equation for the reals that it reads, as a host's constraint for equations does.
+struct ReadsEquation : KZxDirectedConstraint {
+    YLM_DECLARE_CLASS(ReadsEquation, KZxDirectedConstraint)
+
+    explicit ReadsEquation(const YlmRef<KZxFragment>& fragment = {}, const YlmRef<KZxReal>& real = {})
+        : KZxDirectedConstraint(fragment), real(real) {}
+
+    void GetDependencies(KZxDependencies* dependencies) const override {
+        KZxReals inputs;
+        if (real.HasTarget() && real->GetRoot())
+            real->GetRoot()->GetParametersUsed(&inputs, nullptr);
+        for (const YlmRef<KZxReal>& input : inputs)
+            dependencies->emplace_back(input);
+    }
+    void GetDependents(KZxDependencies* dependents) const override { dependents->emplace_back(real); }
+    HqxResult Compute(KZxComputeContext*) override { return {}; }
+
+    YlmRef<KZxReal> real;
+};
+REGISTER_TEST_CLASS(ReadsEquation);
 
 class KeptParameters : public ExpressionTest {
 protected:
@@ -179,7 +209,9 @@ protected:
 };
 
 TEST_F(KeptParameters, AnswerAsTheTreeIsNow) {
-    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    const std::uint32_t first = FromEnvironment("VEXADIL_KEPT_PARAMETERS_FIRST_SEED", 1);
+    const std::uint32_t count = FromEnvironment("VEXADIL_KEPT_PARAMETERS_SEEDS", 300);
+    for (std::uint32_t seed = first; seed < first + count && !HasFailure(); ++seed) {
         SCOPED_TRACE(seed);
         random.seed(seed);
         reals.clear();
@@ -198,6 +230,35 @@ TEST_F(KeptParameters, AnswerAsTheTreeIsNow) {
         }
         for (KZxExprTree* top : Tops())
             ASSERT_NO_FATAL_FAILURE(Ask(*top));
+    }
+}
+
+// A map pass reads ahead what the equations of the reals ahead will be asked, which must read nothing that is gone.
+TEST_F(KeptParameters, GiveAMapPassTheEdgesOfEachEquationAsItIsNow) {
+    random.seed(7);
+    for (int index = 0; index < 6; ++index)
+        reals.push_back(MakeReal(L"p" + std::to_wstring(index), index, mm));
+    std::vector<YlmRef<ReadsEquation>> readers;
+    for (int index = 0; index < 40; ++index) {
+        owners.push_back(MakeReal(L"q" + std::to_wstring(index), 0.0, mm));
+        if (index % 5 != 0)
+            owners.back()->SetRoot(RandomTree(3).node);
+        readers.push_back(Make<ReadsEquation>(fragment, owners.back()));
+    }
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_NO_FATAL_FAILURE(Edit());
+        // Unreported: the pass asks every constraint anyway.
+        fragment->DependencyChange(nullptr, false);
+        for (const YlmRef<ReadsEquation>& reader : readers) {
+            KZxNodeSet inputs;
+            ASSERT_TRUE(fragment->GetImmediateDependencies(reader, &inputs, nullptr, true).IsOk());
+            KZxReals expected;
+            if (KZxExprTree* root = reader->real->GetRoot())
+                Walk(*root, expected, nullptr);
+            EXPECT_EQ(std::set<YlmRefBase>(inputs.begin(), inputs.end()),
+                      std::set<YlmRefBase>(expected.begin(), expected.end()));
+        }
     }
 }
 

@@ -35,9 +35,12 @@ protected:
     /// The flat form of the subtree, made on its second evaluation; null where it is evaluated node by node.
     const KZxExprProgram* Program();
 
+    KZxExprKeptParametersOwner* KeptParametersSlot() const override { return &m_keptParameters; }
+
     bool m_wasEvaluated = false; ///< The next evaluation compiles. It fills the room after the base class.
     std::vector<YlmOwned<KZxExprTree>> m_operands;
     KZxExprProgramOwner m_program;
+    mutable KZxExprKeptParametersOwner m_keptParameters; ///< Null until asked.
 };
 
 /// A call of a built-in function. Arguments beyond those that the function takes are carried but ignored.

@@ -26,9 +26,12 @@ protected:
     /// The flat form of the subtree, made on its second evaluation; null where it is evaluated node by node.
     const KZxExprProgram* Program();
 
+    KZxExprKeptParametersOwner* KeptParametersSlot() const override { return &m_keptParameters; }
+
     bool m_wasEvaluated = false;         ///< The next evaluation compiles. It fills the room after the base class.
     YlmOwned<KZxExprTree> m_operands[2]; ///< The second is a binary operator's.
     KZxExprProgramOwner m_program;
+    mutable KZxExprKeptParametersOwner m_keptParameters; ///< Null until asked.
 };
 
 class VEXADIL_API KZxExprUnaryMinusOp : public KZxExprUnaryOp {

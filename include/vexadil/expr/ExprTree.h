@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class KZxExprKeptParameters;
 class KZxExprProgram;
 class KZxExprTerm;
 class KZxExprTree;
@@ -23,6 +24,11 @@ class KZxUnitSystem;
 class Wuxequation;
 
 using KZxReals = std::vector<YlmRef<KZxReal>>;
+/// The list of parameters that an operator keeps of its subtree: see `KZxExprTree::GetParametersUsed`.
+struct VEXADIL_API KZxExprKeptParametersDeleter {
+    void operator()(KZxExprKeptParameters* kept) const;
+};
+using KZxExprKeptParametersOwner = std::unique_ptr<KZxExprKeptParameters, KZxExprKeptParametersDeleter>;
 /// Owns its terms: see `DeleteTerms`.
 using KZxExprTermList = std::list<KZxExprTerm*>;
 
@@ -156,6 +162,9 @@ class VEXADIL_API KZxExprTree : public YlmIDed {
     virtual void GetParametersUsed(KZxReals* used, const KZxReals* excluded) const;
     /// The same answer, always found by walking the subtree.
     void WalkParametersUsed(KZxReals* used, const KZxReals* excluded) const;
+    /// Begins to fetch the list of parameters that an operator keeps; with `records`, the records of the parameters in
+    /// that list, which was fetched before. Changes nothing.
+    void AnticipateParametersUsed(bool records) const;
 
     /// The parent of this node itself is null.
     bool FindParentInExpr(const KZxExprTree* target, KZxExprTree*& parent) const;
@@ -200,6 +209,9 @@ protected:
         if (m_keepsParameters || m_isUnderKeptParameters)
             ForgetKeptParameters();
     }
+    /// Where an operator keeps the parameters of its subtree; null for a node that keeps none. The slot belongs to the
+    /// node's own class, so a node that is being destroyed no longer has one here.
+    virtual KZxExprKeptParametersOwner* KeptParametersSlot() const { return nullptr; }
     /// An operator that is going tells its operands first: they go with it, and no other node changes for them.
     static void LetGoWithParent(Operands operands);
     /// Adds a labelled folder that holds `child`, unless that is null.
@@ -209,13 +221,12 @@ protected:
 
 private:
     friend class KZxExprProgram;
-
-    class KeptParameters;
+    friend class KZxExprKeptParameters;
 
     /// An edit of any node that some program reads makes every program stale, which is cheap while edits are rare.
     static void MakeProgramsStale();
     /// The parameters of this node's subtree, kept or found now; null where they are walked for at every call.
-    const KeptParameters* ParametersToKeep() const;
+    const KZxExprKeptParameters* ParametersToKeep() const;
     /// This node's own list goes. An edit under another node's list makes every list stale, which is cheap while
     /// such edits are rare: an equation is usually given a new tree rather than edited in place.
     void ForgetKeptParameters() const;

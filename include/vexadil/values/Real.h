@@ -88,6 +88,11 @@ class VEXADIL_API KZxReal : public KZxScalar {
     virtual void SetUnitType(KZxUnitComplex* unit);
     virtual KZxExprTree* GetRoot() const;
     virtual void SetRoot(KZxExprTree* root);
+    /// Begins to fetch, one step at a time, what asking the equation for the parameters that it reads will read: step
+    /// 0 its record, 1 its root node, then what `KZxExprTree::AnticipateParametersUsed` fetches. Each step reads what
+    /// the one before fetched, so a pass over many reals takes the steps for reals ever nearer. False where the later
+    /// steps would fetch nothing: a real without an equation, or whose equation is a number. Changes nothing.
+    bool AnticipateParametersUsed(int step) const;
 
     /// Appends the equation as text. False without one.
     virtual bool GetDisplayValue(const KZxUnitContext& context, std::wstring& text);

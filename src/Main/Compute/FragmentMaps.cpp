@@ -7,6 +7,7 @@
 #include <vexadil/graph/IncrementalMapUpdate.h>
 #include <vexadil/graph/Solver.h>
 #include <vexadil/graph/StopNode.h>
+#include <vexadil/values/Real.h>
 
 #include <Hqx/ScopedValue.h>
 #include <Qix/3daUtils.h>
@@ -26,6 +27,9 @@ constexpr std::size_t kScratchCapacity = 256;
 constexpr std::ptrdiff_t kFetchAhead = 4;
 constexpr std::ptrdiff_t kObjectAhead = 12;
 constexpr std::ptrdiff_t kRecordAhead = 24;
+/// For a real ahead, how far the pass takes each step of fetching what a question to its equation reads: see
+/// `KZxReal::AnticipateParametersUsed`.
+constexpr std::ptrdiff_t kEquationSteps[] = {10, 7, 4, 2};
 
 /// While solvers are being negotiated, or maps filled for that, a further update does nothing.
 bool isUpdateRunning = false;
@@ -116,6 +120,61 @@ void ForEachEdgeWithin(const KZxNodeSet& set, Insert insert) {
     }
 }
 
+/// A host's constraint mostly asks a real's equation for the reals that it reads, and the constraint mostly comes right
+/// after its real in the table. On a large model that question misses the cache at each of its steps, one after the
+/// other: the equation's record, its root node, the list that it keeps and the records of the reals in the list.
+/// The pass takes those steps ahead, for reals ever nearer, so that they come in together. Only the library's own
+/// reals are known to keep their equation where the steps look for it.
+class EquationsAhead {
+public:
+    /// Called once for each node of the pass, in order.
+    template <class Iterator>
+    void Step(const Iterator& first, const Iterator& last) {
+        const std::ptrdiff_t left = last - first;
+        // Where reals have no equations, as in a model of plain parameters, looking at every node would only slow
+        // the pass: it looks at one node in many, and at once, until it meets an equation again.
+        if (m_realsWithout >= kRealsBeforeRarely) {
+            m_reals = 0;
+            if (++m_skipped % kProbeEvery == 0 && left > kEquationSteps[0] && IsReal(first[kEquationSteps[0]]) &&
+                RealOf(first[kEquationSteps[0]]).AnticipateParametersUsed(1))
+                m_realsWithout = 0;
+            return;
+        }
+        // Bit k stands for the node k ahead: a real with an equation.
+        m_reals >>= 1;
+        if (left > kEquationSteps[0] && IsReal(first[kEquationSteps[0]]) &&
+            RealOf(first[kEquationSteps[0]]).AnticipateParametersUsed(0))
+            m_reals |= std::uint64_t{1} << kEquationSteps[0];
+        for (int step = 1; step < std::ssize(kEquationSteps); ++step) {
+            const std::ptrdiff_t ahead = kEquationSteps[step];
+            // The nodes are read again: the host may have changed them since.
+            if (left <= ahead || !(m_reals >> ahead & 1))
+                continue;
+            const bool isWorth = first[ahead].HasTarget() && RealOf(first[ahead]).AnticipateParametersUsed(step);
+            if (step == 1)
+                m_realsWithout = isWorth ? 0 : m_realsWithout + 1;
+            if (!isWorth)
+                m_reals &= ~(std::uint64_t{1} << ahead);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kRealsBeforeRarely = 64;
+    static constexpr std::uint32_t kProbeEvery = 256;
+
+    static bool IsReal(const YlmRef<KZxNode>& node) {
+        const YlmIRef* record = node.GetIRef();
+        return record && record->object && record->Meta() == KZxReal::s_metaType;
+    }
+    static const KZxReal& RealOf(const YlmRef<KZxNode>& node) {
+        return *static_cast<const KZxReal*>(node.GetIRef()->object);
+    }
+
+    std::uint64_t m_reals = 0;
+    std::uint32_t m_realsWithout = 0; ///< Reals in a row that were looked at and had no equation to fetch.
+    std::uint32_t m_skipped = 0;
+};
+
 /// What `KZxFragment::UpdateBothMaps` does, but for entering the pairs: `visit` sees every node in turn, before its
 /// edges are entered, and `enter` every pair (from, to) that both maps should enter, in order. The maps are read only
 /// to skip the pairs that they hold, and to look ahead while `isHashing()` says that their key tables will be searched.
@@ -137,6 +196,7 @@ void EnterEdges(Iterator first, Iterator last, const KZxDependencyMap* successor
 
     // The stop node comes last because it reads the others' edges to find its own.
     YlmRef<KZxNode> stopNode;
+    EquationsAhead equations;
     KZxNodeSet entered; // A constraint is queued once for each change, and asking it again would add nothing.
     for (; first != last; ++first) {
         // A node's edges mostly have it or a neighbour in the list at one end: begin reading the slots that the maps
@@ -146,6 +206,7 @@ void EnterEdges(Iterator first, Iterator last, const KZxDependencyMap* successor
             __builtin_prefetch(first[kRecordAhead].GetIRef());
         if (last - first > kObjectAhead)
             __builtin_prefetch(first[kObjectAhead].GetTarget());
+        equations.Step(first, last);
         if (last - first > kFetchAhead && isHashing()) {
             for (const KZxDependencyMap* map : {successors, predecessors}) {
                 const std::vector<std::int32_t>& slots = map->GetMap().HashTable();

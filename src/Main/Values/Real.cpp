@@ -187,6 +187,29 @@ KZxExprTree* KZxReal::GetRoot() const {
     return m_root.get();
 }
 
+bool KZxReal::AnticipateParametersUsed(int step) const {
+    const YlmRefBase& root = m_root.Ref();
+    const YlmIRef* record = root.GetIRef();
+    if (!record)
+        return false;
+    if (step == 0) {
+        __builtin_prefetch(record);
+        return true;
+    }
+    const YlmVMeta* node = record->object;
+    // Most reals without an equation of their own have a number for one, which keeps no list.
+    if (!node || record->Meta() == KZxExprNumeric::s_metaType)
+        return false;
+    if (step == 1) {
+        // An operator takes more than a line, and it keeps its list in its second.
+        __builtin_prefetch(node);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+    } else {
+        m_root->AnticipateParametersUsed(step == 3);
+    }
+    return true;
+}
+
 void KZxReal::SetRoot(KZxExprTree* root) {
     m_root.reset(root);
 }

@@ -13,8 +13,8 @@
 #include <Hqx/Util.h>
 
 #include <algorithm>
+#include <memory>
 #include <typeinfo>
-#include <unordered_map>
 
 // clang-format off
 KZX_DEFINE_CLASS(KZxExprTree,               "F8A779FF-098F-11D2-9A5A-00C04FD07823", 0, kYlmAbstractClass);
@@ -94,7 +94,10 @@ bool WalksLikeItsKind(const KZxExprTree& node) {
 /// The references of the variables under an operator, from left to right, as they were when the list was made. Only
 /// an edit of the subtree's shape, or of a variable's reference, changes what the list should hold: what a reference
 /// leads to, or whether it leads anywhere, is looked at when the list is read, as the walk looks at it.
-class KZxExprTree::KeptParameters {
+///
+/// The references lie in the same block as the list's header, which a map pass over a large model then finds with one
+/// miss of the cache.
+class KZxExprKeptParameters {
 public:
     struct Parameter {
         YlmRefBase reference;
@@ -103,7 +106,7 @@ public:
     };
 
     /// False, for a subtree with a host's node in it, which answers for itself at every call.
-    static bool Gather(const KZxExprTree& node, std::vector<Parameter>& parameters) {
+    static bool Gather(const KZxExprTree& node, std::vector<YlmRefBase>& references) {
         for (const YlmOwned<KZxExprTree>& operand : node.GetOperands()) {
             if (!operand)
                 continue;
@@ -111,30 +114,46 @@ public:
             if (!WalksLikeItsKind(*operand))
                 return false;
             if (typeid(*operand) != typeid(KZxExprVariable)) {
-                if (!Gather(*operand, parameters))
+                if (!Gather(*operand, references))
                     return false;
             } else {
-                parameters.push_back({static_cast<const KZxExprVariable&>(*operand).GetVariable()});
+                references.push_back(static_cast<const KZxExprVariable&>(*operand).GetVariable());
             }
         }
         return true;
     }
 
+    static KZxExprKeptParametersOwner Make(const std::vector<YlmRefBase>& references) {
+        void* block = ::operator new(sizeof(KZxExprKeptParameters) + references.size() * sizeof(Parameter));
+        KZxExprKeptParametersOwner kept(new (block) KZxExprKeptParameters);
+        for (const YlmRefBase& reference : references)
+            new (kept->begin() + kept->m_count++) Parameter{reference};
+        return kept;
+    }
+
+    static void Destroy(KZxExprKeptParameters* kept) {
+        std::destroy(kept->begin(), kept->end());
+        kept->~KZxExprKeptParameters();
+        ::operator delete(kept);
+    }
+
     void AppendTo(KZxReals* used, const KZxReals* excluded) const {
         // The records lie all over memory: all are fetched at once. The list grows once, and by as much as a push
         // would grow it, as a caller that gathers the answers of many trees into it asks again and again.
-        for (const Parameter& parameter : m_parameters)
+        for (const Parameter& parameter : *this)
             __builtin_prefetch(parameter.reference.GetIRef(), 1);
-        if (const std::size_t wanted = used->size() + m_parameters.size(); wanted > used->capacity())
+        if (const std::size_t wanted = used->size() + m_count; wanted > used->capacity())
             used->reserve(std::max(wanted, 2 * used->capacity()));
-        for (const Parameter& parameter : m_parameters) {
+        for (const Parameter& parameter : *this) {
             // A reference that led to a real leads to one for as long as it leads to the same object, which spares
             // reading the object: the parameters of a large model lie all over memory.
             const YlmVMeta* target = parameter.reference.GetTarget();
             if (target && target == parameter.real) {
-                const YlmRef<KZxReal> real = YlmRef<KZxReal>::UpCastFrom(parameter.reference);
-                if (!excluded || std::ranges::find(*excluded, real) == excluded->end())
-                    used->push_back(real);
+                if (!excluded)
+                    used->push_back(YlmRef<KZxReal>::UpCastFrom(parameter.reference));
+                else if (YlmRef<KZxReal> real = YlmRef<KZxReal>::UpCastFrom(parameter.reference);
+                         std::ranges::find(*excluded, real) == excluded->end())
+                    used->push_back(std::move(real));
             } else {
                 parameter.real = Ylm::Cast<KZxReal>(target) ? target : nullptr;
                 AppendIfReal(parameter.reference, used, excluded);
@@ -142,15 +161,20 @@ public:
         }
     }
 
-    /// By the node that keeps the list. Only nodes that were asked have one.
-    static std::unordered_map<const KZxExprTree*, KeptParameters>& Lists() {
-        static auto& lists = *new std::unordered_map<const KZxExprTree*, KeptParameters>;
-        return lists;
-    }
+    Parameter* begin() { return reinterpret_cast<Parameter*>(this + 1); }
+    Parameter* end() { return begin() + m_count; }
+    const Parameter* begin() const { return reinterpret_cast<const Parameter*>(this + 1); }
+    const Parameter* end() const { return begin() + m_count; }
 
     std::uint64_t m_edition = shapeEdits;
-    std::vector<Parameter> m_parameters;
+    std::uint32_t m_count = 0;
 };
+
+static_assert(sizeof(KZxExprKeptParameters) % alignof(KZxExprKeptParameters::Parameter) == 0);
+
+void KZxExprKeptParametersDeleter::operator()(KZxExprKeptParameters* kept) const {
+    KZxExprKeptParameters::Destroy(kept);
+}
 
 // Every node
 
@@ -214,7 +238,7 @@ bool KZxExprTree::IncludesEquationVariable() const {
 }
 
 void KZxExprTree::GetParametersUsed(KZxReals* used, const KZxReals* excluded) const {
-    if (const KeptParameters* kept = ParametersToKeep())
+    if (const KZxExprKeptParameters* kept = ParametersToKeep())
         kept->AppendTo(used, excluded);
     else
         WalkParametersUsed(used, excluded);
@@ -229,34 +253,49 @@ void KZxExprTree::WalkParametersUsed(KZxReals* used, const KZxReals* excluded) c
     });
 }
 
-const KZxExprTree::KeptParameters* KZxExprTree::ParametersToKeep() const {
-    std::unordered_map<const KZxExprTree*, KeptParameters>& lists = KeptParameters::Lists();
-    const auto found = m_keepsParameters ? lists.find(this) : lists.end();
-    if (found != lists.end() && found->second.m_edition == shapeEdits)
-        return &found->second;
-    // A leaf has nothing worth keeping.
-    if (found == lists.end() && (GetOperands().empty() || !WalksLikeItsKind(*this)))
+const KZxExprKeptParameters* KZxExprTree::ParametersToKeep() const {
+    KZxExprKeptParametersOwner* slot = KeptParametersSlot();
+    if (!slot)
         return nullptr;
-    KeptParameters kept;
-    if (!KeptParameters::Gather(*this, kept.m_parameters)) {
-        if (found != lists.end())
-            lists.erase(found);
+    KZxExprKeptParametersOwner& kept = *slot;
+    if (kept && kept->m_edition == shapeEdits)
+        return kept.get();
+    // A leaf has nothing worth keeping.
+    if (!kept && (GetOperands().empty() || !WalksLikeItsKind(*this)))
+        return nullptr;
+    std::vector<YlmRefBase> references;
+    if (!KZxExprKeptParameters::Gather(*this, references)) {
+        kept.reset();
         m_keepsParameters = false;
         return nullptr;
     }
-    KeptParameters& entry = found != lists.end() ? found->second : lists[this];
-    entry = std::move(kept);
+    kept = KZxExprKeptParameters::Make(references);
     m_keepsParameters = true;
-    return &entry;
+    return kept.get();
 }
 
 void KZxExprTree::ForgetKeptParameters() const {
     if (m_isUnderKeptParameters)
         ++shapeEdits;
     if (m_keepsParameters) {
-        KeptParameters::Lists().erase(this);
+        if (KZxExprKeptParametersOwner* slot = KeptParametersSlot())
+            slot->reset();
         m_keepsParameters = false;
     }
+}
+
+void KZxExprTree::AnticipateParametersUsed(bool records) const {
+    const KZxExprKeptParametersOwner* slot = KeptParametersSlot();
+    if (!slot || !*slot)
+        return;
+    if (!records) {
+        // A short list fills a line, which the block may straddle.
+        __builtin_prefetch(slot->get());
+        __builtin_prefetch(reinterpret_cast<const char*>(slot->get()) + 63);
+        return;
+    }
+    for (const KZxExprKeptParameters::Parameter& parameter : **slot)
+        __builtin_prefetch(parameter.reference.GetIRef(), 1);
 }
 
 bool KZxExprTree::FindParentInExpr(const KZxExprTree* target, KZxExprTree*& parent) const {
