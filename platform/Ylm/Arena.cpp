@@ -3,7 +3,10 @@
 #include <Os/Immortal.h>
 #include <Os/Memory.h>
 
+#include <Ylm/Segment.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -45,6 +48,7 @@ constexpr std::size_t kChunksBeforeSlabs = 1024;
 
 struct SegmentArena;
 struct Chunk;
+struct Hole;
 
 struct Slab {
     std::byte* memory = nullptr;
@@ -61,9 +65,20 @@ struct alignas(16) Chunk {
     std::size_t live = 0; ///< Objects still in the chunk.
     Slab* slab = nullptr; ///< Null for a chunk of its own from the heap.
     Chunk* nextWaiting = nullptr;
+    Hole* holes = nullptr; ///< Rooms of freed objects in it that wait for an object of their size.
 
     std::byte* Begin() { return reinterpret_cast<std::byte*>(this + 1); }
     std::byte* End() { return reinterpret_cast<std::byte*>(this) + kChunkSize; }
+};
+
+/// The room of a freed object, which is at least this large. It is listed among the rooms of its size and among those
+/// of its chunk, and leaves both lists at once.
+struct Hole {
+    Hole* next = nullptr;  ///< Of the same size.
+    Hole** link = nullptr; ///< What leads to it among those.
+    Hole* nextInChunk = nullptr;
+    Hole** linkInChunk = nullptr;
+    Chunk* chunk = nullptr;
 };
 
 struct SegmentArena {
@@ -77,6 +92,11 @@ struct SegmentArena {
     std::uint64_t madeBytes = 0; ///< Over all the objects it ever held, for their average size.
     std::uint64_t madeObjects = 0;
     bool isForgotten = false; ///< Its segment is gone; it goes with its last chunk.
+    const YlmSegment* segment = nullptr;
+    /// By size, in steps of the alignment. Objects of a model are often made and deleted at once, as intermediate
+    /// results are, and the room that they leave in the middle of a chunk would otherwise stay empty until the chunk
+    /// empties.
+    std::array<Hole*, kLargest / kAlignment + 1> holes{};
 };
 
 struct Arenas {
@@ -116,6 +136,7 @@ SegmentArena& ArenaOf(const YlmSegment& segment) {
         if (!arena) {
             try {
                 arena = new SegmentArena;
+                arena->segment = &segment;
             } catch (const std::bad_alloc&) {
                 all.bySegment.erase(&segment);
                 throw;
@@ -233,6 +254,51 @@ bool HoldsTooMuch(const SegmentArena& arena) {
     return (arena.chunks - kSlackChunks) * kChunkSize > kMostHeldPerLive * arena.live * average;
 }
 
+void Unlink(Hole& hole) {
+    if ((*hole.link = hole.next))
+        hole.next->link = hole.link;
+    if ((*hole.linkInChunk = hole.nextInChunk))
+        hole.nextInChunk->linkInChunk = hole.linkInChunk;
+}
+
+/// The room that an object of that size left, if it is aligned for the new one.
+void* TakeHole(SegmentArena& arena, std::size_t covered, std::size_t alignment) {
+    Hole* hole = arena.holes[covered / kAlignment];
+    if (!hole || reinterpret_cast<std::uintptr_t>(hole) % alignment != 0)
+        return nullptr;
+    Chunk* chunk = hole->chunk;
+    Unlink(*hole);
+    ++chunk->live;
+    ++arena.live;
+    arena.madeBytes += covered;
+    ++arena.madeObjects;
+    return hole;
+}
+
+/// The sanitizer keeps the room of a freed object poisoned, to see any use after free, so then none is used again.
+void KeepHole([[maybe_unused]] SegmentArena& arena, [[maybe_unused]] Chunk* chunk, [[maybe_unused]] void* memory,
+              [[maybe_unused]] std::size_t size) {
+#ifndef VEXADIL_SANITIZE
+    const std::size_t covered = (size + kAlignment - 1) / kAlignment * kAlignment;
+    if (size == 0 || covered < sizeof(Hole) || arena.isForgotten || arena.segment->IsClosing())
+        return;
+    Hole*& first = arena.holes[covered / kAlignment];
+    auto* hole = new (memory) Hole{first, &first, chunk->holes, &chunk->holes, chunk};
+    if (first)
+        first->link = &hole->next;
+    first = hole;
+    if (hole->nextInChunk)
+        hole->nextInChunk->linkInChunk = &hole->nextInChunk;
+    chunk->holes = hole;
+#endif
+}
+
+/// Before the chunk goes back to the heap: in proportion to its own rooms.
+void ForgetHolesIn(Chunk* chunk) {
+    while (Hole* hole = chunk->holes)
+        Unlink(*hole);
+}
+
 } // namespace
 
 void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size, std::size_t alignment) {
@@ -242,6 +308,8 @@ void* Ylm::Arena::Allocate(YlmSegment& segment, std::size_t size, std::size_t al
     if (gate)
         gate(size);
     const std::size_t covered = (size + kAlignment - 1) / kAlignment * kAlignment;
+    if (void* room = TakeHole(arena, covered, alignment))
+        return room;
     std::byte* memory = arena.current ? AlignUp(arena.next, alignment) : nullptr;
     if (!memory || arena.end - memory < static_cast<std::ptrdiff_t>(covered)) {
         if (HoldsTooMuch(arena))
@@ -284,7 +352,7 @@ Chunk* ChunkHolding(const void* memory) {
 
 } // namespace
 
-bool Ylm::Arena::Free(void* memory) {
+bool Ylm::Arena::Free(void* memory, std::size_t size) {
     Chunk* chunk = ChunkHolding(memory);
     if (!chunk)
         return false;
@@ -293,14 +361,29 @@ bool Ylm::Arena::Free(void* memory) {
     Poison(memory, found->second);
     All().sizes.erase(found);
 #endif
-    --chunk->arena->live;
-    if (--chunk->live == 0)
+    SegmentArena& arena = *chunk->arena;
+    --arena.live;
+    if (--chunk->live == 0) {
+        ForgetHolesIn(chunk);
         Release(chunk);
+    } else {
+        KeepHole(arena, chunk, memory, size);
+    }
     return true;
 }
 
 void Ylm::Arena::SetGate(Gate newGate) {
     gate = newGate;
+}
+
+void Ylm::Arena::StartClosing(const YlmSegment& segment) {
+    const auto found = All().bySegment.find(&segment);
+    if (found == All().bySegment.end())
+        return;
+    for (Hole*& first : found->second->holes) {
+        while (Hole* hole = first)
+            Unlink(*hole);
+    }
 }
 
 void Ylm::Arena::Forget(const YlmSegment& segment) {

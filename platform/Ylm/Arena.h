@@ -15,8 +15,11 @@ namespace Ylm::Arena {
 /// The alignment is the object's: a power of two, at least 8, that divides the size.
 void* Allocate(YlmSegment& segment, std::size_t size, std::size_t alignment);
 /// Takes memory back if an arena gave it; answers false for memory from anywhere else. A chunk goes back to the heap as
-/// soon as none of its objects is left.
-bool Free(void* memory);
+/// soon as none of its objects is left. Given the object's size, or 0 when it is not known, the room goes to the next
+/// object of that size, unless the segment is closing.
+bool Free(void* memory, std::size_t size);
+/// The segment is about to delete all its objects: the room that they leave is not worth keeping.
+void StartClosing(const YlmSegment& segment);
 /// The segment is going. Chunks whose objects are still being destroyed go once they are empty.
 void Forget(const YlmSegment& segment);
 

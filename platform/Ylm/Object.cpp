@@ -112,9 +112,9 @@ void* YlmVMeta::operator new(std::size_t size) {
     return ::operator new(size);
 }
 
-void YlmVMeta::operator delete(void* memory) {
+void YlmVMeta::operator delete(void* memory, std::size_t size) {
     ForgetPending(memory);
-    if (!Ylm::Arena::Free(memory))
+    if (!Ylm::Arena::Free(memory, size))
         ::operator delete(memory);
 }
 
@@ -137,9 +137,9 @@ void* YlmVMeta::operator new(std::size_t size, std::align_val_t alignment) {
     return ::operator new(size, alignment);
 }
 
-void YlmVMeta::operator delete(void* memory, std::align_val_t alignment) {
+void YlmVMeta::operator delete(void* memory, std::size_t size, std::align_val_t alignment) {
     ForgetPending(memory);
-    if (!Ylm::Arena::Free(memory))
+    if (!Ylm::Arena::Free(memory, size))
         ::operator delete(memory, alignment);
 }
 

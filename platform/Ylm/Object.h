@@ -54,10 +54,12 @@ public:
     static void* operator new(std::size_t size, YlmMetaType* meta, const YlmVMeta* beside, int storageKind = 0);
     static void* operator new(std::size_t size, YlmMetaType* meta, const YlmRefBase& beside, int storageKind = 0);
     static void* operator new(std::size_t size);
-    static void operator delete(void* memory);
-    static void operator delete(void* memory, YlmMetaType*, YlmSegment*, int) { operator delete(memory); }
-    static void operator delete(void* memory, YlmMetaType*, const YlmVMeta*, int) { operator delete(memory); }
-    static void operator delete(void* memory, YlmMetaType*, const YlmRefBase&, int) { operator delete(memory); }
+    /// Given the size, an arena can use the room again. 0 stands for a size that is not known, as when a constructor
+    /// throws.
+    static void operator delete(void* memory, std::size_t size);
+    static void operator delete(void* memory, YlmMetaType*, YlmSegment*, int) { operator delete(memory, 0); }
+    static void operator delete(void* memory, YlmMetaType*, const YlmVMeta*, int) { operator delete(memory, 0); }
+    static void operator delete(void* memory, YlmMetaType*, const YlmRefBase&, int) { operator delete(memory, 0); }
 
     /// The same for a class aligned beyond what plain `new` gives; the compiler picks these.
     static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, YlmSegment* segment,
@@ -67,15 +69,15 @@ public:
     static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const YlmRefBase& beside,
                               int storageKind = 0);
     static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* memory, std::align_val_t alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment);
     static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, YlmSegment*, int) {
-        operator delete(memory, alignment);
+        operator delete(memory, 0, alignment);
     }
     static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmVMeta*, int) {
-        operator delete(memory, alignment);
+        operator delete(memory, 0, alignment);
     }
     static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmRefBase&, int) {
-        operator delete(memory, alignment);
+        operator delete(memory, 0, alignment);
     }
 
     YlmIRef* GetIRef() const { return m_record; }

@@ -69,6 +69,7 @@ YlmSegment::~YlmSegment() {
 }
 
 void YlmSegment::Clear() {
+    Ylm::Arena::StartClosing(*this);
     const std::size_t count = m_objectCount;
     const HqxScopedValue closing(m_isClosing, true);
     const HqxScopedValue muted(m_isEventMuted, true);

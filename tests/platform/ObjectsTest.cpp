@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <malloc.h>
+#include <random>
 #include <ranges>
 #include <set>
 #include <utility>
@@ -291,6 +292,67 @@ TEST_F(Objects, HoldNoMoreMemoryThanALongRunOfEditsLeavesLive) {
     EXPECT_LT(perKept, 3 * sizeof(Thing) + 64) << "bytes held for each object kept";
     for (const YlmRef<Thing>& thing : kept)
         Ylm::Delete(thing.GetTarget());
+}
+
+#ifndef VEXADIL_SANITIZE
+TEST_F(Objects, GiveTheRoomOfOneDeletedAmongOthersToTheNextOfItsSize) {
+    // Intermediate results, made and deleted among the objects that stay, as units are while equations are read.
+    std::vector<YlmRef<Thing>> kept;
+    kept.reserve(50000);
+    const auto build = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            kept.push_back(Make<Thing>());
+            Thing* passing = i % 2 ? static_cast<Thing*>(Make<Special>().GetTarget()) : Make<Lanes>().GetTarget();
+            kept.push_back(Make<Thing>());
+            Ylm::Delete(passing);
+        }
+    };
+    build(1000);
+    const std::size_t heap = mallinfo2().uordblks;
+    build(20000);
+    // Each kept object takes its own room and its record; the others' rooms would add about half as much again.
+    const std::size_t perKept = (mallinfo2().uordblks - heap) / 40000;
+    EXPECT_LT(perKept, sizeof(Thing) + sizeof(YlmIRef) + 24) << "bytes held for each object kept";
+    for (const YlmRef<Thing>& thing : kept)
+        Ylm::Delete(thing.GetTarget());
+}
+#endif
+
+/// Deaths at random leave rooms in many chunks, and runs of deaths empty whole chunks, whose rooms must go with them.
+/// An object given a room that another object still holds, or one in memory that went back, would lose its bytes.
+TEST_F(Objects, KeepTheirBytesWhileTheRoomsOfOthersAreUsedAgain) {
+    struct Entry {
+        YlmRef<Wide> object;
+        char mark = 0;
+    };
+    const auto isIntact = [](const Entry& entry) {
+        return std::ranges::all_of(entry.object->bytes, [&](char byte) { return byte == entry.mark; });
+    };
+    std::mt19937 random(5);
+    std::vector<Entry> live; // In the order in which they were made.
+    const auto kill = [&](std::size_t first, std::size_t count) {
+        for (std::size_t at = first; at < first + count; ++at) {
+            ASSERT_TRUE(isIntact(live[at])) << at;
+            Ylm::Delete(live[at].object.GetTarget());
+        }
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(first),
+                   live.begin() + static_cast<std::ptrdiff_t>(first + count));
+    };
+    for (int step = 0; step < 30000; ++step) {
+        const std::uint32_t draw = random() % 100;
+        if (live.size() < 100 || draw < 55) {
+            const auto mark = static_cast<char>(random() % 255 + 1);
+            live.push_back({Make<Wide>(mark), mark});
+        } else if (draw < 99) {
+            kill(random() % live.size(), 1);
+        } else {
+            // A run made together shares chunks, which then empty.
+            constexpr std::size_t kRun = 80;
+            const std::size_t count = std::min(kRun, live.size());
+            kill(random() % (live.size() - count + 1), count);
+        }
+    }
+    kill(0, live.size());
 }
 
 #ifdef VEXADIL_SANITIZE

@@ -98,9 +98,9 @@ class VEXADIL_API KZxExprTree : public YlmIDed {
     static void* operator new(std::size_t size) { return YlmVMeta::operator new(size); }
     template <class Place>
     static void operator delete(void* memory, YlmMetaType*, const Place&) {
-        YlmVMeta::operator delete(memory);
+        YlmVMeta::operator delete(memory, 0);
     }
-    static void operator delete(void* memory) { YlmVMeta::operator delete(memory); }
+    static void operator delete(void* memory, std::size_t size) { YlmVMeta::operator delete(memory, size); }
     template <class Place>
     static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, const Place& place) {
         return KZxUnitBase::operator new(size, alignment, meta, place);
@@ -110,10 +110,10 @@ class VEXADIL_API KZxExprTree : public YlmIDed {
     }
     template <class Place>
     static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const Place&) {
-        YlmVMeta::operator delete(memory, alignment);
+        YlmVMeta::operator delete(memory, 0, alignment);
     }
-    static void operator delete(void* memory, std::align_val_t alignment) {
-        YlmVMeta::operator delete(memory, alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) {
+        YlmVMeta::operator delete(memory, size, alignment);
     }
 
     KZxUnitComplex* Unit() const;

@@ -27,10 +27,10 @@ class VEXADIL_API KZxUnitBase : public YlmIDed {
         return operator new(size, meta, Ylm::SegmentOf(beside));
     }
     static void* operator new(std::size_t size) { return YlmVMeta::operator new(size); }
-    static void operator delete(void* memory) { YlmVMeta::operator delete(memory); }
-    static void operator delete(void* memory, YlmMetaType*, YlmSegment*) { operator delete(memory); }
-    static void operator delete(void* memory, YlmMetaType*, const YlmVMeta*) { operator delete(memory); }
-    static void operator delete(void* memory, YlmMetaType*, const YlmRefBase&) { operator delete(memory); }
+    static void operator delete(void* memory, std::size_t size) { YlmVMeta::operator delete(memory, size); }
+    static void operator delete(void* memory, YlmMetaType*, YlmSegment*) { operator delete(memory, 0); }
+    static void operator delete(void* memory, YlmMetaType*, const YlmVMeta*) { operator delete(memory, 0); }
+    static void operator delete(void* memory, YlmMetaType*, const YlmRefBase&) { operator delete(memory, 0); }
 
     /// The same for a class aligned beyond what plain `new` gives.
     static void* operator new(std::size_t size, std::align_val_t alignment, YlmMetaType* meta, YlmSegment* segment) {
@@ -46,16 +46,16 @@ class VEXADIL_API KZxUnitBase : public YlmIDed {
     static void* operator new(std::size_t size, std::align_val_t alignment) {
         return YlmVMeta::operator new(size, alignment);
     }
-    static void operator delete(void* memory, std::align_val_t alignment) {
-        YlmVMeta::operator delete(memory, alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) {
+        YlmVMeta::operator delete(memory, size, alignment);
     }
     static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, YlmSegment*) {
-        operator delete(memory, alignment);
+        operator delete(memory, 0, alignment);
     }
     static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmVMeta*) {
-        operator delete(memory, alignment);
+        operator delete(memory, 0, alignment);
     }
     static void operator delete(void* memory, std::align_val_t alignment, YlmMetaType*, const YlmRefBase&) {
-        operator delete(memory, alignment);
+        operator delete(memory, 0, alignment);
     }
 };
