@@ -10,12 +10,13 @@
 #include <utility>
 
 /// A vector that keeps up to `N` elements in place and moves them to one heap block beyond that. It is used as
-/// `std::vector` is, with pointers for iterators, and destroys and moves its elements in the order that the standard
-/// vector does. The block keeps its own capacity, so that the vector is a pointer and a count: the four bytes after
-/// the count are free for an owner that declares the vector `[[no_unique_address]]`.
+/// `std::vector` is, with pointers for iterators, and destroys its elements from the first to the last. The block
+/// keeps its own capacity, so that the vector is a pointer and a count: the four bytes after the count are free for an
+/// owner that declares the vector `[[no_unique_address]]`.
 ///
-/// Elements must move without throwing. Whatever fails to allocate or to construct an element leaves the vector as it
-/// was, and an element given by its constructor's arguments is not made.
+/// Elements must move without throwing. Whatever fails to allocate or to construct an element leaves the elements as
+/// they were (a `resize` may have grown the room), and an element given by its constructor's arguments is not made.
+/// An element may be made from another of the same vector.
 template <class T, std::uint32_t N = 1>
 class HqxSmallVector {
     static_assert(N > 0, "a small vector keeps at least one element in place");

@@ -274,7 +274,7 @@ TEST(SmallVector, LeavesTheRoomAtItsEndToItsOwner) {
     struct Owner {
         Small first;
         [[no_unique_address]] Small second;
-        bool flag = true;
+        char flag = 0x5a;
     };
     static_assert(sizeof(Owner) == 2 * sizeof(Small));
     Owner owner;
@@ -287,8 +287,25 @@ TEST(SmallVector, LeavesTheRoomAtItsEndToItsOwner) {
     owner.second.erase(owner.second.begin());
     owner.second.clear();
     owner.second.reserve(3);
-    EXPECT_TRUE(owner.flag);
+    EXPECT_EQ(owner.flag, 0x5a);
     EXPECT_EQ(ValuesOf(owner.first), (std::vector<int>{0}));
+}
+
+/// A new element made from one of the list itself is made before anything moves, whether the list has room or grows.
+TEST(SmallVector, MakesAnElementFromOneOfItsOwn) {
+    for (const std::size_t count : {1, 2, 3}) {
+        HqxSmallVector<int, 2> small;
+        for (std::size_t value = 0; value < count; ++value)
+            small.push_back(static_cast<int>(value) + 1);
+        small.emplace(small.begin(), small.back());
+        small.emplace(small.begin() + 1, small.front());
+        std::vector<int> expected;
+        for (std::size_t value = 0; value < count; ++value)
+            expected.push_back(static_cast<int>(value) + 1);
+        expected.insert(expected.begin(), expected.back());
+        expected.insert(expected.begin() + 1, expected.front());
+        EXPECT_EQ(std::vector<int>(small.begin(), small.end()), expected) << count;
+    }
 }
 
 /// An element that cannot be made leaves the list as it was, whether the list had room for it or had to grow.
