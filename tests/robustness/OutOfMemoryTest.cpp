@@ -14,6 +14,7 @@
 #include <vexadil/parser/Token.h>
 #include <vexadil/templates/DesignUnit.h>
 #include <vexadil/units/Catalogue.h>
+#include <vexadil/units/UnitComplex.h>
 #include <vexadil/units/UnitContext.h>
 #include <vexadil/values/Real.h>
 #include <vexadil/values/SimpleValues.h>
@@ -547,6 +548,25 @@ TEST(OutOfMemoryInASmallVector, LeavesTheListAndTheNewElementAsTheyWere) {
                 EXPECT_EQ(*list[static_cast<std::size_t>(value)], value);
         }
     }
+}
+
+/// A factor handed to a unit whose list cannot grow for it goes, rather than stay in the segment with no owner.
+TEST(OutOfMemoryInAUnit, DeletesAFactorThatItsListHadNoRoomFor) {
+    InFreshProcess([] {
+        YlmSegment segment(L"Units");
+        const YlmOwned<KZxUnitComplex> unit(
+            Ylm::New<KZxUnitComplex>(&segment, Ylm::New<KZxUnitMeter>(&segment), false));
+        const std::size_t objects = segment.LiveObjectCount();
+        KZxUnitSimple* factor = Ylm::New<KZxUnitSecond>(&segment);
+        {
+            const FailingAllocations failing(1, Mode::kOnlyNth);
+            EXPECT_THROW(unit->AddToNumerator(factor), std::bad_alloc);
+        }
+        EXPECT_EQ(segment.LiveObjectCount(), objects);
+        ASSERT_EQ(unit->Numerator().size(), 1u);
+        unit->AddToNumerator(Ylm::New<KZxUnitSecond>(&segment));
+        EXPECT_EQ(unit->Numerator().size(), 2u);
+    });
 }
 
 /// Runs an edit of the table the first time that it is asked for its edges, with one of the edit's allocations failing.

@@ -29,12 +29,15 @@ struct Rank {
     double power = 1.0;
 };
 
+/// The unit is the list's from the call on: if the list cannot grow for it, it goes, rather than stay in its segment
+/// with no owner.
 void InsertInOrder(Factors& factors, KZxUnitSimple* unit) {
-    if (!unit)
+    YlmOwned<KZxUnitSimple> owned(unit);
+    if (!owned)
         return;
-    const Rank rank(*unit);
+    const Rank rank(*owned);
     const auto place = std::ranges::find_if(factors, [&](const auto& other) { return rank.GoesBefore(Rank(*other)); });
-    factors.emplace(place, unit);
+    factors.emplace(place, std::move(owned));
 }
 
 struct Newcomer {
