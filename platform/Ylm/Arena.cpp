@@ -20,8 +20,9 @@
 
 namespace {
 
-// Objects of a segment lie in its chunks in the order they were made, with nothing between them, so that a pass over
-// the model in that order reads memory in order too, and closing gives whole chunks back at once.
+// Objects of a segment lie in its chunks in the order they were made, so that a pass over the model in that order reads
+// memory in order too, and closing gives whole chunks back at once. Only the room that a deleted object leaves goes to
+// a later object of its size.
 constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 /// Larger objects are few, and would waste much of a chunk.
 constexpr std::size_t kLargest = std::size_t{2} << 10;

@@ -130,6 +130,8 @@ void Grow(RecordPool& pool, std::size_t count) {
     // memory for either leaves no block whose records could not be given back.
     pool.free.reserve(pool.records + count * kRecordsPerBlock);
     pool.blocks.reserve(pool.blocks.size() + count);
+    // The table may have moved, and the records already made are found through it, whether the block comes or not.
+    YlmRecordBlocks::blocks = pool.blocks.data();
     const std::size_t bytes = count * kBlockBytes;
     void* memory = ::operator new (bytes, std::align_val_t{bytes});
     if (count > 1)

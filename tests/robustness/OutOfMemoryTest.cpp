@@ -569,6 +569,36 @@ TEST(OutOfMemoryInAUnit, DeletesAFactorThatItsListHadNoRoomFor) {
     });
 }
 
+/// Records name their neighbours through the table of the pool's blocks, which may move as the pool grows, whether or
+/// not the memory for the new block then comes. The segment's list is walked and grown once that memory was refused.
+class OutOfMemoryInTheRecordPool : public DocumentTest {};
+
+TEST_F(OutOfMemoryInTheRecordPool, LeavesTheSegmentsRecordsFound) {
+    Make<KZxFragment>();
+    const YlmIRef* firstBlock = YlmRecordBlocks::blocks[0];
+    std::vector<YlmIRef*> records;
+    bool isRefused = false;
+    while (!isRefused && records.size() < 200000) {
+        // The pool's third allocation as it grows is the block itself.
+        const FailingAllocations failing(3, Mode::kOnlyNth);
+        try {
+            records.push_back(YlmIRef::Make());
+        } catch (const std::bad_alloc&) {
+            isRefused = true;
+        }
+    }
+    // Small blocks take up what the heap freed, such as the table's earlier room.
+    std::vector<std::unique_ptr<std::uint64_t[]>> filler;
+    for (int block = 0; block < 64; ++block)
+        filler.emplace_back(new std::uint64_t[2]{~std::uint64_t{0}, ~std::uint64_t{0}});
+    EXPECT_TRUE(isRefused);
+    EXPECT_EQ(YlmRecordBlocks::blocks[0], firstBlock);
+    Make<KZxFragment>();
+    EXPECT_EQ(segment->Objects().size(), segment->LiveObjectCount());
+    for (YlmIRef* record : records)
+        record->Release();
+}
+
 /// Runs an edit of the table the first time that it is asked for its edges, with one of the edit's allocations failing.
 struct EditsUnderFailure : TestConstraint {
     using TestConstraint::TestConstraint;
