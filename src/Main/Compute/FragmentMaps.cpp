@@ -480,25 +480,46 @@ private:
     }
 
     /// Offers every node, in order, to the negotiation if there is one, and drafts the successor map's arrays: the
-    /// same pass reads every node anyway.
+    /// same pass reads every node anyway. While the root keeps its compute order, what the pass finds mostly goes
+    /// into that order, and no sort reads a draft; so the draft begins only when the order is dropped, from the nodes
+    /// and the pairs that the pass has been through by then.
     void FillAfresh(const PassNodes& nodes, Negotiation* negotiation = nullptr) {
-        FullFill fill(Successors(), Predecessors(), nodes.size(),
-                      [this](std::size_t count) { m_root.KeepFirstPairs(count); });
         KZxGraphDraft& draft = m_root.GraphForm().Draft();
-        draft.Begin(nodes.size());
+        bool isDrafting = !m_root.m_keptOrder;
+        std::size_t visited = 0;
+        const auto draftSoFar = [&] {
+            if (isDrafting || m_root.m_keptOrder)
+                return;
+            isDrafting = true;
+            draft.Begin(nodes.size());
+            for (auto node = nodes.begin(); visited > static_cast<std::size_t>(node - nodes.begin()); ++node)
+                draft.List(*node);
+            for (const KZxDependencyMap::Bucket& bucket : Successors().GetList())
+                draft.Enter(bucket.pair.first, bucket.pair.second);
+        };
+        FullFill fill(Successors(), Predecessors(), nodes.size(), [this, &draftSoFar](std::size_t count) {
+            m_root.KeepFirstPairs(count);
+            draftSoFar();
+        });
+        draft.Begin(isDrafting ? nodes.size() : 0);
         EnterEdges(
             nodes.begin(), nodes.end(), &Successors(), &Predecessors(), false,
-            [negotiation, &draft](const YlmRef<KZxNode>& node) {
-                draft.List(node);
+            [negotiation, &draft, &isDrafting, &visited](const YlmRef<KZxNode>& node) {
+                ++visited;
+                if (isDrafting)
+                    draft.List(node);
                 if (negotiation)
                     negotiation->Offer(node);
             },
-            [&fill, &draft](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
+            [&fill, &draft, &isDrafting](const YlmRef<KZxNode>& from, const YlmRef<KZxNode>& to) {
                 fill.Enter(from, to);
-                draft.Enter(from, to);
+                if (isDrafting)
+                    draft.Enter(from, to);
             },
             [&fill] { return fill.IsHashing(); });
-        draft.Finish(Successors(), fill.Finish());
+        const bool isOwnFill = fill.Finish();
+        draftSoFar();
+        draft.Finish(Successors(), isOwnFill);
     }
 
     void FullPass(const PassNodes& nodes, Negotiation* negotiation = nullptr) {
