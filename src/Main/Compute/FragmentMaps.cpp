@@ -31,6 +31,13 @@ constexpr std::ptrdiff_t kRecordAhead = 24;
 /// `KZxReal::AnticipateParametersUsed`.
 constexpr std::ptrdiff_t kEquationSteps[] = {10, 7, 4, 2};
 
+/// Whether the node is one of the library's own reals, which its record tells without its object: a real is no
+/// constraint of any kind, so a pass over many of them need not read them.
+bool IsPlainReal(const YlmRef<KZxNode>& node) {
+    const YlmIRef* record = node.GetIRef();
+    return record && record->object && record->Meta() == KZxReal::s_metaType;
+}
+
 /// While solvers are being negotiated, or maps filled for that, a further update does nothing.
 bool isUpdateRunning = false;
 
@@ -41,7 +48,7 @@ struct Negotiation {
 
     /// False for any other node.
     bool Offer(const YlmRef<KZxNode>& node) {
-        if (!node.HasTarget() || !node->IsUndirectedConstraint())
+        if (IsPlainReal(node) || !node.HasTarget() || !node->IsUndirectedConstraint())
             return false;
         Enter(YlmRef<KZxUndirectedConstraint>::UpCastFrom(node));
         return true;
@@ -135,14 +142,14 @@ public:
         // the pass: it looks at one node in many, and at once, until it meets an equation again.
         if (m_realsWithout >= kRealsBeforeRarely) {
             m_reals = 0;
-            if (++m_skipped % kProbeEvery == 0 && left > kEquationSteps[0] && IsReal(first[kEquationSteps[0]]) &&
+            if (++m_skipped % kProbeEvery == 0 && left > kEquationSteps[0] && IsPlainReal(first[kEquationSteps[0]]) &&
                 RealOf(first[kEquationSteps[0]]).AnticipateParametersUsed(1))
                 m_realsWithout = 0;
             return;
         }
         // Bit k stands for the node k ahead: a real with an equation.
         m_reals >>= 1;
-        if (left > kEquationSteps[0] && IsReal(first[kEquationSteps[0]]) &&
+        if (left > kEquationSteps[0] && IsPlainReal(first[kEquationSteps[0]]) &&
             RealOf(first[kEquationSteps[0]]).AnticipateParametersUsed(0))
             m_reals |= std::uint64_t{1} << kEquationSteps[0];
         for (int step = 1; step < std::ssize(kEquationSteps); ++step) {
@@ -162,10 +169,6 @@ private:
     static constexpr std::uint32_t kRealsBeforeRarely = 64;
     static constexpr std::uint32_t kProbeEvery = 256;
 
-    static bool IsReal(const YlmRef<KZxNode>& node) {
-        const YlmIRef* record = node.GetIRef();
-        return record && record->object && record->Meta() == KZxReal::s_metaType;
-    }
     static const KZxReal& RealOf(const YlmRef<KZxNode>& node) {
         return *static_cast<const KZxReal*>(node.GetIRef()->object);
     }
@@ -219,7 +222,7 @@ void EnterEdges(Iterator first, Iterator last, const KZxDependencyMap* successor
         // The list may be a table that the host changes when asked what a node is or which edges it declares.
         const YlmRef<KZxNode> node = *first;
         visit(node);
-        if (!IsLiveConstraint(node))
+        if (IsPlainReal(node) || !IsLiveConstraint(node))
             continue;
         if (stopNode.IsNull() && node->IsStopNode())
             stopNode = node;
