@@ -25,11 +25,11 @@ constexpr std::size_t kScratchCapacity = 256;
 /// How many nodes ahead a pass over the list begins reading what it will need: a node's record first, since its
 /// object and its home slots can only be found from it, then the object, then the slots.
 constexpr std::ptrdiff_t kFetchAhead = 4;
-constexpr std::ptrdiff_t kObjectAhead = 12;
-constexpr std::ptrdiff_t kRecordAhead = 24;
+constexpr std::ptrdiff_t kObjectAhead = 20;
+constexpr std::ptrdiff_t kRecordAhead = 36;
 /// For a real ahead, how far the pass takes each step of fetching what a question to its equation reads: see
 /// `KZxReal::AnticipateParametersUsed`.
-constexpr std::ptrdiff_t kEquationSteps[] = {10, 7, 4, 2};
+constexpr std::ptrdiff_t kEquationSteps[] = {16, 12, 8, 4};
 
 /// Whether the node is one of the library's own reals, which its record tells without its object: a real is no
 /// constraint of any kind, so a pass over many of them need not read them.
