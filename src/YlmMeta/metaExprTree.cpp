@@ -15,7 +15,26 @@
 
 // Every node
 
+namespace {
+
+/// Why the node could not be evaluated, or null. A load refuses such a node.
+const char* MissingPartOf(const KZxExprTree& node, bool hasUnit) {
+    if (!hasUnit)
+        return "an expression node has no unit";
+    for (const YlmOwned<KZxExprTree>& operand : node.GetOperands()) {
+        if (!operand)
+            return "an operator lacks an operand";
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void KZxExprTree::Save(YlmStream& stream) const {
+    // A node deleted from under its tree would be written as a null, and the document could not be opened again.
+    if (const char* problem = MissingPartOf(*this, static_cast<bool>(m_unit)))
+        HqxException::Throw(HqxError(kYlmMisuse, "YlmMeta\\metaExprTree", 1),
+                            std::string(problem) + " to be loaded again");
     SaveBaseOnly(this, stream);
     stream.Write(m_unit);
 }
@@ -31,12 +50,8 @@ void KZxExprTree::FixPtrs(YlmMetaContext& context) {
 }
 
 void KZxExprTree::CheckLoaded(YlmMetaContext& context) const {
-    if (!m_unit)
-        context.Fail("an expression node has no unit");
-    for (const YlmOwned<KZxExprTree>& operand : GetOperands()) {
-        if (!operand)
-            context.Fail("an operator lacks an operand");
-    }
+    if (const char* problem = MissingPartOf(*this, static_cast<bool>(m_unit)))
+        context.Fail(problem);
 }
 
 HqxResult KZxExprTree::Clone(KZxExprTree* target, YlmCloneCommander* commander) const {

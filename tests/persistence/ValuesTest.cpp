@@ -384,6 +384,29 @@ TEST_F(StoredValues, TreesThatCouldNotBeEvaluatedAreRefused) {
     EXPECT_THAT(failureWith(segment->First<KZxExprVariable>(), refersTo(fragment)), HasSubstr("wrong class"));
 }
 
+TEST_F(StoredValues, TreesThatCouldNotBeLoadedAgainAreNotSaved) {
+    // A node deleted from under its tree leaves a null where the load expects a unit or an operand.
+    struct Case {
+        std::function<YlmRefBase(KZxExprTree&)> doomed;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {[](KZxExprTree& sum) { return YlmRefBase(sum.Unit()); }, "no unit"},
+        {[](KZxExprTree& sum) { return YlmRefBase(sum.GetOperands()[1].get()); }, "lacks an operand"},
+        {[](KZxExprTree& sum) { return YlmRefBase(sum.GetOperands()[1]->GetOperands()[0].get()); }, "lacks an operand"},
+    };
+    for (const auto& [doomed, problem] : cases) {
+        w->SetRoot((Number(1) + Call(kSin, {w})).node);
+        const YlmBytes before = Ylm::SaveSegment(*segment);
+        Ylm::Delete(doomed(*w->GetRoot()));
+        const std::optional<HqxException> refusal = ExceptionOf([&] { Ylm::SaveSegment(*segment); });
+        ASSERT_TRUE(refusal) << problem;
+        EXPECT_THAT(refusal->what(), HasSubstr(problem));
+        EXPECT_THAT(refusal->what(), HasSubstr("to be loaded again"));
+        EXPECT_EQ(LoadFailure(before), "");
+    }
+}
+
 TEST_F(StoredValues, WhateverLoadsFromADamagedStreamIsSafeToUse) {
     const YlmRef<KZxReal> real = MakeReal(L"real", 1.0, inch);
     KZxExprNumeric* fraction = Leaf(1.5, inch);
