@@ -25,7 +25,9 @@
 #include <Ylm/StreamFormat.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -566,6 +568,95 @@ TEST(OutOfMemoryInAUnit, DeletesAFactorThatItsListHadNoRoomFor) {
         ASSERT_EQ(unit->Numerator().size(), 1u);
         unit->AddToNumerator(Ylm::New<KZxUnitSecond>(&segment));
         EXPECT_EQ(unit->Numerator().size(), 2u);
+    });
+}
+
+/// A combine that runs out of memory at any allocation leaves no factor without an owner and no empty place in a list,
+/// on the short path and on the merge of a long list, when it copies, takes over or is handed its factors.
+TEST(OutOfMemoryInAUnit, LeavesEveryFactorWithOneOwner) {
+    InFreshProcess([] {
+        YlmSegment here(L"Here");
+        YlmSegment there(L"There");
+        using Units = std::vector<KZxUnitComplex*>;
+        // Factors of several classes, in no order, and in either segment.
+        const auto factorsIn = [](std::size_t count, const std::function<YlmSegment*(std::size_t)>& segmentOf) {
+            std::list<KZxUnitSimple*> factors;
+            for (std::size_t index = 0; index < count; ++index) {
+                YlmSegment* segment = segmentOf(index);
+                KZxUnitSimple* factor = nullptr;
+                if (index % 3 == 0)
+                    factor = Ylm::New<KZxUnitInch>(segment);
+                else if (index % 3 == 1)
+                    factor = Ylm::New<KZxUnitSecond>(segment);
+                else
+                    factor = Ylm::New<KZxUnitMeter>(segment);
+                factor->SetPartialPower(index == 5 && count > 9 ? std::nan("") : 1.0 + static_cast<double>(index % 2));
+                factors.push_back(factor);
+            }
+            return factors;
+        };
+        const auto unitOf = [](YlmSegment* segment, const std::list<KZxUnitSimple*>& factors) {
+            auto* unit = Ylm::New<KZxUnitComplex>(segment);
+            unit->AddToNumerator(factors);
+            return unit;
+        };
+        struct Case {
+            const char* name;
+            std::function<void(const Units&)> combine;
+            bool isSourceThere;
+            std::size_t factors;
+        };
+        const auto inHere = [&](std::size_t) { return &here; };
+        const auto inEither = [&](std::size_t index) { return index % 2 == 0 ? &here : &there; };
+        std::list<KZxUnitSimple*> handed;
+        const Case cases[] = {
+            {"copies", [](const Units& units) { units[0]->Combine(*units[1]); }, true, 3},
+            {"copies many", [](const Units& units) { units[0]->Combine(*units[1]); }, true, 12},
+            {"takes and copies", [](const Units& units) { units[0]->CombineTaking(*units[1]); }, false, 4},
+            {"takes and copies many", [](const Units& units) { units[0]->CombineTaking(*units[1]); }, false, 12},
+            {"takes two", [](const Units& units) { units[0]->CombineTaking(*units[1], *units[2]); }, false, 12},
+            {"is handed", [&](const Units& units) { units[0]->AddToDenominator(handed); }, false, 3},
+            {"is handed many", [&](const Units& units) { units[0]->AddToDenominator(handed); }, false, 12},
+        };
+        for (const Case& each : cases) {
+            SCOPED_TRACE(each.name);
+            for (std::uint64_t n = 1;; ++n) {
+                SCOPED_TRACE("allocation " + std::to_string(n));
+                Units units{unitOf(&here, factorsIn(2, inHere))};
+                for (int source = 0; source < 2; ++source)
+                    units.push_back(each.isSourceThere ? unitOf(&there, factorsIn(each.factors, inHere))
+                                                       : unitOf(&here, factorsIn(each.factors, inEither)));
+                handed = std::string_view(each.name).starts_with("is handed") ? factorsIn(each.factors, inHere)
+                                                                              : std::list<KZxUnitSimple*>();
+                bool isRefused = false;
+                {
+                    const FailingAllocations failing(n, Mode::kOnlyNth);
+                    try {
+                        each.combine(units);
+                    } catch (const std::bad_alloc&) {
+                        isRefused = true;
+                    }
+                }
+                // Every object of either segment is a unit here or a factor of one.
+                std::size_t inHereCount = 0;
+                std::size_t inThereCount = 0;
+                for (const KZxUnitComplex* unit : units) {
+                    (Ylm::SegmentOf(unit) == &here ? inHereCount : inThereCount) += 1;
+                    for (const auto* factors : {&unit->Numerator(), &unit->Denominator()}) {
+                        for (const YlmOwned<KZxUnitSimple>& factor : *factors) {
+                            ASSERT_TRUE(factor);
+                            (Ylm::SegmentOf(factor.get()) == &here ? inHereCount : inThereCount) += 1;
+                        }
+                    }
+                }
+                EXPECT_EQ(here.LiveObjectCount(), inHereCount);
+                EXPECT_EQ(there.LiveObjectCount(), inThereCount);
+                for (KZxUnitComplex* unit : units)
+                    Ylm::Delete(unit);
+                if (!isRefused)
+                    break;
+            }
+        }
     });
 }
 

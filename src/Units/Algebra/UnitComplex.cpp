@@ -45,12 +45,13 @@ struct Newcomer {
     KZxUnitSimple* unit = nullptr;
 };
 
-/// Gives the order that inserting them one by one would, in one pass over the factors, which need not be sorted.
+/// Gives the order that inserting them one by one would, in one pass over the factors, which need not be sorted. A
+/// newcomer that the factors took over is left null; if it throws, those left are still the caller's.
 void MergeInOrder(Factors& factors, std::vector<Newcomer>& newcomers) {
     // A power that is no number cannot be sorted: its place depends on when it came.
     if (std::ranges::any_of(newcomers, [](const Newcomer& each) { return std::isnan(each.rank.power); })) {
-        for (const Newcomer& newcomer : newcomers)
-            InsertInOrder(factors, newcomer.unit);
+        for (Newcomer& newcomer : newcomers)
+            InsertInOrder(factors, std::exchange(newcomer.unit, nullptr));
         return;
     }
     const auto precedes = [](const Newcomer& a, const Newcomer& b) { return !b.rank.GoesBefore(a.rank); };
@@ -70,40 +71,64 @@ void MergeInOrder(Factors& factors, std::vector<Newcomer>& newcomers) {
 
     if (factors.empty()) {
         factors.reserve(newcomers.size());
-        for (const Newcomer& newcomer : newcomers)
-            factors.emplace_back(newcomer.unit);
+        for (Newcomer& newcomer : newcomers)
+            factors.emplace_back(std::exchange(newcomer.unit, nullptr));
         return;
     }
     Factors merged;
     merged.reserve(factors.size() + newcomers.size());
     auto listed = factors.begin();
-    for (const Newcomer& newcomer : newcomers) {
+    for (Newcomer& newcomer : newcomers) {
         while (listed != factors.end() && !newcomer.rank.GoesBefore(Rank(**listed)))
             merged.push_back(std::move(*listed++));
-        merged.emplace_back(newcomer.unit);
+        merged.emplace_back(std::exchange(newcomer.unit, nullptr));
     }
     std::move(listed, factors.end(), std::back_inserter(merged));
     factors.swap(merged);
 }
 
-/// Takes over the unit, if any, that `unitFor` gives for each element of the source.
+/// Takes over the unit, if any, that `unitFor` gives for each element of the source. When memory runs out, a unit
+/// given and not yet stored goes; so does each element not yet reached of a source whose elements are handed over,
+/// which `isHandedOver` tells.
 template <class Source, class UnitFor>
-void InsertAll(Factors& factors, Source& source, UnitFor unitFor) {
+void InsertAll(Factors& factors, Source& source, UnitFor unitFor, bool isHandedOver = false) {
+    std::size_t reached = 0;
+    const auto dropTheRest = [&] {
+        for (auto element = std::next(source.begin(), static_cast<std::ptrdiff_t>(reached));
+             isHandedOver && element != source.end(); ++element)
+            YlmOwned<KZxUnitSimple>(unitFor(*element)).reset();
+    };
     // Most lists are this short, and are inserted faster without a merge's allocations.
     constexpr std::size_t kFewFactors = 8;
     if (source.size() <= kFewFactors) {
-        factors.reserve(factors.size() + source.size());
-        for (auto& element : source)
+        try {
+            factors.reserve(factors.size() + source.size());
+        } catch (...) {
+            dropTheRest();
+            throw;
+        }
+        // With room made, only making a unit can fail, which hands over nothing.
+        for (auto& element : source) {
+            ++reached;
             InsertInOrder(factors, unitFor(element));
+        }
         return;
     }
     std::vector<Newcomer> newcomers;
-    newcomers.reserve(source.size());
-    for (auto& element : source) {
-        if (KZxUnitSimple* unit = unitFor(element))
-            newcomers.push_back({Rank(*unit), unit});
+    try {
+        newcomers.reserve(source.size());
+        for (auto& element : source) {
+            ++reached;
+            if (KZxUnitSimple* unit = unitFor(element))
+                newcomers.push_back({Rank(*unit), unit});
+        }
+        MergeInOrder(factors, newcomers);
+    } catch (...) {
+        for (const Newcomer& newcomer : newcomers)
+            YlmOwned<KZxUnitSimple>(newcomer.unit).reset();
+        dropTheRest();
+        throw;
     }
-    MergeInOrder(factors, newcomers);
 }
 
 void InsertCopies(Factors& factors, const Factors& source, YlmSegment* segment) {
@@ -111,11 +136,17 @@ void InsertCopies(Factors& factors, const Factors& source, YlmSegment* segment) 
 }
 
 /// Moves over a factor that lies in the target's segment, or outside any segment as the target does, and copies any
-/// other.
+/// other. When memory runs out, the source keeps the factors that were not moved, and no empty places.
 void InsertTaken(Factors& factors, Factors& source, YlmSegment* segment) {
-    InsertAll(factors, source, [segment](YlmOwned<KZxUnitSimple>& unit) {
-        return Ylm::SegmentOf(unit.get()) == segment ? unit.release() : unit->Copy(segment);
-    });
+    try {
+        InsertAll(factors, source, [segment](YlmOwned<KZxUnitSimple>& unit) {
+            return Ylm::SegmentOf(unit.get()) == segment ? unit.release() : unit->Copy(segment);
+        });
+    } catch (...) {
+        source.erase(std::remove_if(source.begin(), source.end(), [](const auto& unit) { return !unit; }),
+                     source.end());
+        throw;
+    }
     source.clear();
 }
 
@@ -366,11 +397,11 @@ void KZxUnitComplex::AddToDenominator(KZxUnitSimple* unit) {
 }
 
 void KZxUnitComplex::AddToNumerator(const std::list<KZxUnitSimple*>& units) {
-    InsertAll(m_numerator, units, std::identity());
+    InsertAll(m_numerator, units, std::identity(), true);
 }
 
 void KZxUnitComplex::AddToDenominator(const std::list<KZxUnitSimple*>& units) {
-    InsertAll(m_denominator, units, std::identity());
+    InsertAll(m_denominator, units, std::identity(), true);
 }
 
 void KZxUnitComplex::SetDisplayOverride(KZxUnitComplex* displayOverride) {
