@@ -36,6 +36,11 @@ public:
     explicit KZxExprToken(TokenIdentifier type, int start = 0, int end = 0, std::wstring text = {})
         : start(start), end(end), text(std::move(text)), type(type) {}
 
+    /// The library keeps the rooms of a few hundred deleted tokens for the next ones, since every parse makes and
+    /// deletes a token for each word and sign.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* room, std::size_t size) noexcept;
+
     TokenIdentifier Type() const { return type; }
     double GetValue() const { return value; }
 

@@ -35,6 +35,9 @@ KZxUnitEquationParser::KZxUnitEquationParser() {
 
 void KZxUnitEquationParser::FillStringCache() {
     std::vector<std::wstring>& texts = Texts();
+    // Every tokenized text asks, and all but the first find it full.
+    if (texts.size() >= Parser::kStringCount)
+        return;
     for (const Run& run : kRuns) {
         for (std::uint32_t id = run.firstId; texts.size() < run.end; ++id)
             texts.push_back(KZxUnitParserUtil::LoadUnitString(HqxStringResource(id), run.isLocalized));

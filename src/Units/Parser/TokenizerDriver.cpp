@@ -3,24 +3,34 @@
 #include <Units/Names/Characters.h>
 #include <Units/Parser/Tokenizers.h>
 
+#include <array>
+#include <new>
+#include <optional>
 #include <typeinfo>
 
 namespace {
 
 using Token = KZxExprToken;
 
+constexpr std::array<Token::TokenIdentifier, 128> OperatorTable() {
+    std::array<Token::TokenIdentifier, 128> table{};
+    table[L'%'] = Token::Modulo;
+    table[L'('] = Token::OpenParen;
+    table[L')'] = Token::CloseParen;
+    table[L'*'] = Token::Mult;
+    table[L'+'] = Token::Plus;
+    table[L'-'] = Token::Minus;
+    table[L'/'] = Token::Div;
+    table[L';'] = Token::Separator;
+    table[L'='] = Token::Equals;
+    table[L'^'] = Token::Power;
+    return table;
+}
+
 /// `Error` for a character that is no operator.
 Token::TokenIdentifier OperatorType(wchar_t character) {
-    constexpr std::pair<wchar_t, Token::TokenIdentifier> kOperators[] = {
-        {L'%', Token::Modulo}, {L'(', Token::OpenParen}, {L')', Token::CloseParen}, {L'*', Token::Mult},
-        {L'+', Token::Plus},   {L'-', Token::Minus},     {L'/', Token::Div},        {L';', Token::Separator},
-        {L'=', Token::Equals}, {L'^', Token::Power},
-    };
-    for (const auto& [sign, type] : kOperators) {
-        if (sign == character)
-            return type;
-    }
-    return Token::Error;
+    static constexpr std::array<Token::TokenIdentifier, 128> kOperators = OperatorTable();
+    return KZxCharacters::IsAscii(character) ? kOperators[static_cast<std::size_t>(character)] : Token::Error;
 }
 
 /// Whether the list holds the library's own tokenizers alone, in their order. Then no host's code can take part in
@@ -39,16 +49,17 @@ bool IsOwnList(const std::list<KZxExprTokenizer*>& list) {
     return true;
 }
 
-/// The tokens at the position, which moves past them; null when nobody accepts what stands there. `isOwnList` lets
-/// the library's own tokenizers read what stands there once, rather than each and again by the one that takes it.
-Token* TakeTokens(const std::wstring& text, int& position, bool isOwnList) {
+/// The tokens at the position, which moves past them; null when nobody accepts what stands there. `ownMarks`, there
+/// while the library's own tokenizers are alone on the list, lets them read what stands there once, rather than each
+/// and again by the one that takes it.
+Token* TakeTokens(const std::wstring& text, int& position, const std::optional<KZxTextMarks>& ownMarks) {
     if (const Token::TokenIdentifier type = OperatorType(text[position]); type != Token::Error) {
         auto* token = new Token(type, position, position, text.substr(position, 1));
         ++position;
         return token;
     }
-    if (isOwnList)
-        return KZxTokenizers::TakeOwn(text, position);
+    if (ownMarks)
+        return KZxTokenizers::TakeOwn(text, position, *ownMarks);
     KZxExprTokenizer* best = nullptr;
     int longest = 0;
     Token* first = nullptr;
@@ -67,6 +78,42 @@ Token* TakeTokens(const std::wstring& text, int& position, bool isOwnList) {
 }
 
 } // namespace
+
+KZxTokenRooms::~KZxTokenRooms() {
+    while (m_first)
+        ::operator delete(std::exchange(m_first, m_first->next), sizeof(Token));
+}
+
+void* KZxTokenRooms::Take() {
+    if (!m_first)
+        return nullptr;
+    --m_count;
+    return std::exchange(m_first, m_first->next);
+}
+
+bool KZxTokenRooms::Keep(void* room) {
+    if (m_count == kMaxRooms)
+        return false;
+    m_first = new (room) Room{m_first};
+    ++m_count;
+    return true;
+}
+
+void* KZxExprToken::operator new(std::size_t size) {
+    if (KZxTokenRooms* rooms = KZxTokenizers::Rooms::GetIfAlive(); rooms && size == sizeof(Token)) {
+        if (void* room = rooms->Take())
+            return room;
+    }
+    return ::operator new(size);
+}
+
+void KZxExprToken::operator delete(void* room, std::size_t size) noexcept {
+    if (KZxTokenRooms* rooms = KZxTokenizers::Rooms::GetIfAlive(); rooms && room && size == sizeof(Token)) {
+        if (rooms->Keep(room))
+            return;
+    }
+    ::operator delete(room, size);
+}
 
 KZxExprTokenLifetime::~KZxExprTokenLifetime() {
     while (m_head)
@@ -90,7 +137,9 @@ KZxExprToken* KZxUnitEquationParser::Tokenizer(const std::wstring& text) {
     // Until the cache has been filled no language is known, and so no word.
     FillStringCache();
     KZxExprTokenLifetime chain(new Token(Token::Begin));
-    const bool isOwnList = IsOwnList(KZxExprTokenizer::TokenizerList());
+    std::optional<KZxTextMarks> ownMarks;
+    if (IsOwnList(KZxExprTokenizer::TokenizerList()))
+        ownMarks.emplace(text);
     const auto length = static_cast<int>(text.size());
     int position = 0;
     for (Token* tail = chain.Head();;) {
@@ -100,7 +149,7 @@ KZxExprToken* KZxUnitEquationParser::Tokenizer(const std::wstring& text) {
             tail->next = new Token(Token::End, length, length);
             return chain.detach();
         }
-        tail->next = TakeTokens(text, position, isOwnList);
+        tail->next = TakeTokens(text, position, ownMarks);
         if (!tail->next) {
             tail->next = new Token(Token::Error, position, length - 1, text.substr(position));
             return chain.detach();

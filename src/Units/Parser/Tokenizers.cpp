@@ -258,6 +258,21 @@ std::optional<Number> ReadDegreesMinutesSeconds(Scanner& scanner) {
 
 using Reader = std::optional<Number> (*)(Scanner&);
 
+/// Whether the reader can take anything at a digit. Apart from a decimal number, every form is digits and blanks up to
+/// a mark: a fraction's bar, a foot or inch mark or the bar of the inches' fraction, or the minute mark after the
+/// degrees; a reader whose mark cannot follow would take nothing.
+bool MayTake(Reader read, const Scanner& start, const KZxTextMarks& marks) {
+    if (read == ReadDecimal)
+        return true;
+    if (read == ReadDegreesMinutesSeconds)
+        return marks.lastFootMark != std::wstring::npos && static_cast<int>(marks.lastFootMark) > start.Position();
+    Scanner ahead = start;
+    while (ahead.AtDigit() || KZxCharacters::IsSpace(ahead.Peek()))
+        ahead.Take(ahead.Peek());
+    const wchar_t mark = ahead.Peek();
+    return mark == L'/' || (read == ReadArchitectural && (mark == kFootCharacter || mark == kInchCharacter));
+}
+
 /// The number's token, and the name of the unit that it was written with, if any.
 KZxExprToken* NumberTokens(const std::wstring& text, int position, int length, const Number& number) {
     const int end = position + length - 1;
@@ -321,7 +336,9 @@ int KZxExprTokenizerNFUC::Tokenize(const std::wstring& text, int position, bool 
     return length;
 }
 
-KZxExprToken* KZxTokenizers::TakeOwn(const std::wstring& text, int& position) {
+KZxTextMarks::KZxTextMarks(const std::wstring& text) : lastFootMark(text.rfind(kFootCharacter)) {}
+
+KZxExprToken* KZxTokenizers::TakeOwn(const std::wstring& text, int& position, const KZxTextMarks& marks) {
     // As the fractional tokenizer does on every call.
     KZxUnitParserUtil::InitializeLanguages();
     // In the list's order: the first of the longest wins.
@@ -337,7 +354,7 @@ KZxExprToken* KZxTokenizers::TakeOwn(const std::wstring& text, int& position) {
         for (const Reader read : kReaders) {
             Scanner scanner = start;
             // Only a decimal number may start with its mark.
-            if (!atDigit && read != ReadDecimal)
+            if ((!atDigit && read != ReadDecimal) || !MayTake(read, start, marks))
                 continue;
             if (std::optional<Number> number = read(scanner); number && scanner.Position() - position > longest) {
                 longest = scanner.Position() - position;
