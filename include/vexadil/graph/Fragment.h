@@ -399,6 +399,9 @@ private:
                                         YlmRef<KZxSolver>& solver, KZxUndirectedConstraintSet& pending, bool& changed);
 
     HqxResult UpdateSortCache();
+    /// The sort cache, to be changed in place. A compute that still reads it keeps it as it is, and the fragment goes
+    /// on with a copy.
+    KZxNodeSet& SortCacheToChange();
     struct KeptOrder;
     /// Places into the sort cache the nodes listed since it was sorted, and places again those that new pairs lead
     /// into, with all that depend on them, as a sort afresh would place them. False, and nothing changed, where only a
@@ -427,8 +430,9 @@ private:
     /// The root's arrays for its successor map. Whoever reads them first brings them up to date.
     KZxGraphForm& GraphForm();
 
+    /// Only a set that may change while the compute runs needs a copy for its first pass: the host's.
     HqxResult DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo,
-                        bool passToMultiStage, bool useMultiStage);
+                        bool passToMultiStage, bool useMultiStage, bool isSetSteady = true);
     HqxResult DoComputeThisSet(const KZxNodeSet& set, KZxComputeContext* context);
     static void MarkNodesUpToDate(const KZxNodeSet& set);
     struct ComputeMemo;
@@ -493,7 +497,8 @@ private:
     std::map<HqxGUID, std::uint32_t> m_counters;
 
     // Neither stored nor cloned.
-    std::unique_ptr<KZxNodeSet> m_sortCache;          ///< The own nodes in compute order; null until first needed.
+    /// The own nodes in compute order; null until first needed. Shared with the computes that read it.
+    std::shared_ptr<KZxNodeSet> m_sortCache;
     std::unique_ptr<KeptOrder> m_keptOrder;           ///< How the root's sort cache came about; null when unknown.
     std::unique_ptr<KZxDependencyMap> m_successorMap; ///< Both maps are null until the root's first update.
     std::unique_ptr<KZxDependencyMap> m_predecessorMap;

@@ -63,8 +63,9 @@ bool IsInterruptible(const KZxFragment& fragment) {
 /// What it sets up on the fragment and the context goes with it, also when an exception ends it.
 class KZxComputeRun {
 public:
-    KZxComputeRun(KZxFragment& fragment, KZxComputeContext& context, const YlmRef<KZxNode>& computeTo)
-        : m_fragment(fragment), m_context(context), m_recompute(RecomputeAttributeOf(context)), m_computeTo(computeTo) {
+    KZxComputeRun(KZxFragment& fragment, KZxComputeContext& context, const YlmRef<KZxNode>& computeTo, bool isSetSteady)
+        : m_fragment(fragment), m_context(context), m_recompute(RecomputeAttributeOf(context)), m_computeTo(computeTo),
+          m_isSetSteady(isSetSteady) {
         m_recompute.PushBackComputeInfo();
         if (!fragment.m_diagnosisMap) {
             try {
@@ -98,43 +99,52 @@ public:
     HqxResult RunPasses(const KZxNodeSet& set, bool passToMultiStage, bool useMultiStage) {
         KZxNodeSet passSet;
         KZxNodeSet nextSet;
+        const KZxNodeSet* pass = &passSet;
         try {
-            return RunPassesWith(passSet, nextSet, set, passToMultiStage, useMultiStage);
+            return RunPassesWith(pass, passSet, nextSet, set, passToMultiStage, useMultiStage);
         } catch (...) {
             // A pass that asks for another marks the nodes that it leaves to the next one up to date. They are stale
             // again, so that the next compute, even the minimum one, takes them up.
             if (m_owesNodes) {
-                MarkBehind(passSet);
+                MarkBehind(*pass);
                 MarkBehind(nextSet);
             }
             throw;
         }
     }
 
-    HqxResult RunPassesWith(KZxNodeSet& passSet, KZxNodeSet& nextSet, const KZxNodeSet& set, bool passToMultiStage,
-                            bool useMultiStage) {
+    /// `pass` is left at the set of the pass that ran last: `passSet`, or on the first pass `set` itself where no
+    /// one else would see the copy.
+    HqxResult RunPassesWith(const KZxNodeSet*& pass, KZxNodeSet& passSet, KZxNodeSet& nextSet, const KZxNodeSet& set,
+                            bool passToMultiStage, bool useMultiStage) {
         KZxNodeSet secondSet;
         PassLimit limit;
         for (bool isFirst = true;; isFirst = false) {
             const KZxNodeSet& source = isFirst ? set : nextSet;
-            if (useMultiStage && Container())
+            const bool isCopySeen = !isFirst || !m_isSetSteady || IsPrepared();
+            pass = isCopySeen ? &passSet : &set;
+            if (isCopySeen && useMultiStage && Container())
                 Container()->PrepareForMultiStageCompute(&m_context, source, passSet, secondSet,
                                                          isFirst && passToMultiStage);
-            else
+            else if (isCopySeen)
                 passSet = source;
-            HqxResult result = m_fragment.DoComputeThisSet(passSet, &m_context);
-            if (Container())
+            HqxResult result = m_fragment.DoComputeThisSet(*pass, &m_context);
+            if (Container() && (isCopySeen || IsPrepared())) {
+                // A container that came during the pass gets the copy that it would have had.
+                if (!isCopySeen)
+                    passSet = *std::exchange(pass, &passSet);
                 Container()->CleanUpForMultiStageCompute(passSet, secondSet);
+            }
 
             const YlmRef<KZxNode> recomputeNode = m_recompute.GetRecomputeNode();
             if (recomputeNode.IsNotNull()) {
                 m_owesNodes = true;
-                result = PlanNextPass(passSet, recomputeNode, nextSet);
+                result = PlanNextPass(*pass, recomputeNode, nextSet);
                 m_recompute.SetRecomputeNode(nullptr);
                 if (result.IsOk() && limit.IsExceededBy(recomputeNode, nextSet.size()))
                     result = HqxError(kKZxEndlessCompute, kFragmentSource, 3894);
                 if (!result.IsOk()) {
-                    DeclarePassFinal(passSet);
+                    DeclarePassFinal(*pass);
                     return result;
                 }
             }
@@ -177,6 +187,8 @@ public:
 
 private:
     KZxComplexTemplate* Container() const { return m_fragment.m_container.GetTarget(); }
+    /// Whether the container would see, or change, the copy that each pass works on.
+    bool IsPrepared() const { return Container() && !PreparesPlainly(*Container()); }
 
     void DropRecordAndDiagnoses() {
         if (!std::exchange(m_hasRecord, false))
@@ -279,6 +291,7 @@ private:
     KZxComputeContext& m_context;
     KZxComputeContextRecomputeAttrib& m_recompute;
     YlmRef<KZxNode> m_computeTo;
+    bool m_isSetSteady = true; ///< The given set stays as it is while the compute runs.
     bool m_isOutermost = !m_fragment.IsComputing();
     bool m_hasRecord = true;
     bool m_owesNodes = false; ///< A pass has left nodes to another.
@@ -293,13 +306,13 @@ void KZxFragment::DetectFlatPattern(KZxComputeContext& context) {
 }
 
 HqxResult KZxFragment::DoCompute(const KZxNodeSet& set, KZxComputeContext* context, const YlmRef<KZxNode>& computeTo,
-                                 bool passToMultiStage, bool useMultiStage) {
+                                 bool passToMultiStage, bool useMultiStage, bool isSetSteady) {
     const DumpProfile profile(this);
     std::optional<KZxFragmentInterrupter> interrupter;
     HqxResult result;
     try {
         KZxComputeObserver::NotifyComputeObservers(KZxComputeObserver::kComputeStarted, nullptr);
-        KZxComputeRun run(*this, *context, computeTo);
+        KZxComputeRun run(*this, *context, computeTo, isSetSteady);
         DetectFlatPattern(*context);
         if (IsInterruptible(*this))
             interrupter.emplace();

@@ -4,6 +4,10 @@
 
 #include <vexadil/graph/Constraint.h>
 #include <vexadil/graph/Fragment.h>
+#include <vexadil/templates/DesignUnit.h>
+
+#include <type_traits>
+#include <typeinfo>
 
 /// The file that the fragment's results and exceptions name.
 constexpr const char* kFragmentSource = "Main\\Fragment";
@@ -14,6 +18,20 @@ constexpr std::uint32_t kStaleNodeFlags = KZxNode::kEdited | KZxNode::kBehind;
 inline const KZxDependencyMap& OrEmpty(const KZxDependencyMap* map) {
     static const KZxDependencyMap empty;
     return map ? *map : empty;
+}
+
+/// Whether the container is one of the library's own, whose preparations for a compute leave the node sets as they
+/// are and hand each pass a copy of its source: a compute may then skip those calls, and the copies.
+inline bool PreparesPlainly(const KZxComplexTemplate& container) {
+    static_assert(std::is_same_v<decltype(&KZxDesignUnit::PrepareForComputeAll),
+                                 decltype(&KZxComplexTemplate::PrepareForComputeAll)> &&
+                      std::is_same_v<decltype(&KZxDesignUnit::PrepareForMultiStageCompute),
+                                     decltype(&KZxComplexTemplate::PrepareForMultiStageCompute)> &&
+                      std::is_same_v<decltype(&KZxDesignUnit::CleanUpForMultiStageCompute),
+                                     decltype(&KZxComplexTemplate::CleanUpForMultiStageCompute)>,
+                  "a design unit that prepares its computes itself needs them called");
+    const std::type_info& type = typeid(container);
+    return type == typeid(KZxDesignUnit) || type == typeid(KZxComplexTemplate);
 }
 
 inline bool LiesIn(const YlmRef<KZxNode>& node, const YlmRef<KZxFragment>& fragment) {

@@ -12,6 +12,7 @@
 #include <Ylm/Segment.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -101,12 +102,19 @@ HqxResult KZxFragment::ComputeAll(KZxComputeContext* context, YlmRef<KZxNode> co
     TableAtStart tableAtStart(*this, *context);
     tableAtStart.AnnounceStart();
 
-    KZxNodeSet sorted = *m_sortCache;
-    if (m_container.HasTarget() && !IsExcludedByHost())
-        m_container->PrepareForComputeAll(context, sorted);
-    TrimSetAtNode(sorted, computeTo);
-    AnnounceDependentsOfSubfragmentNodes(sorted);
-    HqxResult result = DoCompute(sorted, context, computeTo, true, true);
+    // The compute reads the sort cache itself unless something may change the set. Should the cache change
+    // meanwhile, the fragment goes on with a copy and this stays as it was.
+    const std::shared_ptr<const KZxNodeSet> cache = m_sortCache;
+    const bool isOffered = m_container.HasTarget() && !IsExcludedByHost() && !PreparesPlainly(*m_container);
+    std::optional<KZxNodeSet> sorted;
+    if (isOffered || computeTo.IsNotNull() || !IsRoot() || !m_subfragments.empty()) {
+        sorted.emplace(*cache);
+        if (isOffered)
+            m_container->PrepareForComputeAll(context, *sorted);
+        TrimSetAtNode(*sorted, computeTo);
+        AnnounceDependentsOfSubfragmentNodes(*sorted);
+    }
+    HqxResult result = DoCompute(sorted ? *sorted : *cache, context, computeTo, true, true);
 
     ClearShapeChangePendingFlag();
     tableAtStart.AnnounceEnd();
@@ -143,7 +151,7 @@ HqxResult KZxFragment::ComputeMinimum(KZxComputeContext* context, YlmRef<KZxNode
 }
 
 HqxResult KZxFragment::ComputeSetNoSort(const KZxNodeSet& set, KZxComputeContext* context) {
-    return DoCompute(set, context, nullptr, false, false);
+    return DoCompute(set, context, nullptr, false, false, false);
 }
 
 HqxResult KZxFragment::ComputeSetWithFragmentSort(const KZxNodeSet& set, KZxComputeContext* context) {

@@ -516,14 +516,17 @@ HqxResult KZxFragment::UpdateSortCache() {
     HqxResult result = UpdateMapsAndSolvers();
     const YlmTxnMgr::TrustScope trust;
     if (!m_sortCache)
-        m_sortCache = std::make_unique<KZxNodeSet>();
+        m_sortCache = std::make_shared<KZxNodeSet>();
     if (result.IsOk() && PlaceAddedNodes()) {
         UnsetFlag(kSortNeeded);
         return {};
     }
     ForgetKeptOrder();
-    m_sortCache->clear();
     SetFlag(kSortNeeded);
+    if (m_sortCache.use_count() > 1)
+        m_sortCache = std::make_shared<KZxNodeSet>();
+    else
+        m_sortCache->clear();
     // Only the root's own order, with its own queue, can be kept: a sub-fragment's depends on its parent's nodes.
     const bool mayKeep = IsRoot() && !m_tieBreaker;
     DueAfter dueAfter;
@@ -536,6 +539,12 @@ HqxResult KZxFragment::UpdateSortCache() {
             KeepOrder(std::move(dueAfter));
     }
     return result;
+}
+
+KZxNodeSet& KZxFragment::SortCacheToChange() {
+    if (m_sortCache.use_count() > 1)
+        m_sortCache = std::make_shared<KZxNodeSet>(*m_sortCache);
+    return *m_sortCache;
 }
 
 void KZxFragment::ForgetKeptOrder() {
@@ -679,6 +688,7 @@ bool KZxFragment::PlaceAddedNodes() {
     if (due.size() != moving.size())
         return false; // A cycle, which the sort reports.
 
+    SortCacheToChange();
     std::unique_ptr<KeptOrder> keeping = std::move(m_keptOrder);
     for (const YlmRef<KZxNode>& node : moving) {
         if (const std::int32_t position = m_sortCache->lookup(node); position >= 0)
