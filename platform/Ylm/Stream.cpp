@@ -48,7 +48,7 @@ void YlmStream::Grow(std::size_t size) {
     m_output.resize(std::max(2 * m_output.size() + 1024, m_written + size));
 }
 
-void YlmStream::Write(const std::wstring& text) {
+void YlmStream::Write(std::wstring_view text) {
     const auto units = static_cast<std::uint32_t>(text.size() + std::ranges::count_if(text, NeedsPair));
     std::uint8_t* at = Extend(1 + sizeof units + units * sizeof(char16_t));
     const auto put = [&at](auto value) {

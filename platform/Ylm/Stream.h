@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class YlmTemplateRef;
@@ -44,7 +45,7 @@ public:
         PutValue(KindOf<Number>(), number);
     }
     void Write(std::same_as<bool> auto flag) { Write(static_cast<std::uint8_t>(flag)); }
-    void Write(const std::wstring& text);
+    void Write(std::wstring_view text);
     void Write(const std::string& text);
     void Write(const HqxGUID& guid);
     void Write(YlmTypeCode code) { Write(code.value); }

@@ -24,13 +24,45 @@ void FixOrNull(YlmRef<T>& reference, YlmMetaContext& context) {
         reference = nullptr;
 }
 
+/// As an ordered map of wide strings is written and read, but for the name map's keys.
+template <class Map>
+void SaveNames(YlmStream& stream, const Map& names) {
+    stream.Write(YlmTypeCode{kYlmMapTag});
+    stream.Write(static_cast<std::uint32_t>(names.size()));
+    if (names.empty())
+        return;
+    stream.Write(YlmTypeCode());
+    stream.Write(YlmTypeCode());
+    KZxVariableName::Buffer buffer;
+    for (const auto& [name, scalar] : names) {
+        stream.Write(name.View(buffer));
+        stream.Write(scalar);
+    }
+}
+
+template <class Map>
+void LoadNames(YlmStream& stream, Map& names) {
+    stream.Read<YlmTypeCode>();
+    std::uint32_t count = stream.Read<std::uint32_t>();
+    names.clear();
+    if (stream.CheckCount(count) == 0)
+        return;
+    stream.Read<YlmTypeCode>();
+    stream.Read<YlmTypeCode>();
+    std::wstring text;
+    while (count-- > 0) {
+        stream.Read(text);
+        names.emplace_hint(names.end(), KZxVariableName(text), stream.Read<typename Map::mapped_type>());
+    }
+}
+
 } // namespace
 
 void KZxFragment::Save(YlmStream& stream) const {
     SaveBaseOnly(this, stream);
     stream.Write(m_container);
     YlmStreamOut(stream, m_nodes);
-    YlmStreamOut(stream, m_variables);
+    SaveNames(stream, m_variables);
     stream.Write(m_nextVariableName);
     stream.Write(m_nextDimensionNumber);
     stream.Write(m_nextEquationNumber);
@@ -48,7 +80,7 @@ void KZxFragment::Load(YlmStream& stream) {
     const std::uint16_t revision = stream.StoredRevision();
     stream.Read(m_container);
     YlmStreamIn(stream, m_nodes);
-    YlmStreamIn(stream, m_variables);
+    LoadNames(stream, m_variables);
     stream.Read(m_nextVariableName);
     stream.Read(m_nextDimensionNumber);
     if (revision >= kEquationNumberRevision)

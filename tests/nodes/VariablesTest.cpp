@@ -1,8 +1,13 @@
 #include <support/GraphHost.h>
 
 #include <vexadil/graph/ParamCacheUpdater.h>
+#include <vexadil/graph/VariableName.h>
 #include <vexadil/units/ParserUtil.h>
 #include <vexadil/values/Scalar.h>
+
+#include <Hqx/String.h>
+
+#include <algorithm>
 
 using testing::ElementsAre;
 
@@ -95,6 +100,70 @@ TEST_F(Variables, ACacheUpdaterGoesWithItsParameter) {
     EXPECT_THAT(InputsOf(*updater), ElementsAre(a));
     EXPECT_TRUE(updater->IsPurgeable({a}, nullptr) && updater->IsPurgeable({updater}, nullptr));
     EXPECT_FALSE(updater->IsPurgeable({b}, &purged));
+}
+
+// Names that lie in the key and names that do not, across the boundary between the two and in either order.
+const std::wstring kNames[] = {L"",
+                               L"d",
+                               L"d1",
+                               L"d10",
+                               L"d2",
+                               L"D",
+                               std::wstring(L"a\0b", 3),
+                               L"\x7F",
+                               L"\x80",
+                               L"d\u00E9",
+                               L"d\U0001F600",
+                               L"abcdefghijklmno",
+                               L"abcdefghijklmnoa",
+                               L"abcdefghijklmnp",
+                               L"abcdefghijklmn\u00E9"};
+
+TEST(VariableName, OrdersAndComparesAsItsText) {
+    const KZxVariableName::Less less;
+    for (const std::wstring& left : kNames) {
+        const KZxVariableName key(left);
+        EXPECT_EQ(key.ToString(), left);
+        for (const std::wstring& right : kNames) {
+            const KZxVariableName other(right);
+            EXPECT_EQ(less(key, other), left < right) << left << L" " << right;
+            EXPECT_EQ(less(key, right), left < right) << left << L" " << right;
+            EXPECT_EQ(less(left, other), left < right) << left << L" " << right;
+            EXPECT_EQ(key == right, left == right) << left << L" " << right;
+        }
+    }
+}
+
+TEST(VariableName, CopiesAndMovesKeepTheText) {
+    for (const std::wstring& name : {std::wstring(L"d12"), std::wstring(L"abcdefghijklmnoa")}) {
+        const KZxVariableName original(name);
+        KZxVariableName copy(original), moved(std::move(copy)), assigned(L"x\u00E9");
+        EXPECT_TRUE(copy == L"" && moved == name);
+        assigned = original;
+        EXPECT_TRUE(assigned == name && original == name);
+        assigned = KZxVariableName(L"y");
+        copy = std::move(assigned);
+        EXPECT_TRUE(copy == L"y" && assigned == L"");
+    }
+}
+
+TEST_F(Variables, NamesAreSavedInTheOrderOfTheirTextAndFoundAgain) {
+    std::vector<std::wstring> names(std::begin(kNames) + 1, std::end(kNames));
+    for (const std::wstring& name : names)
+        Make<KZxScalar>(root, name, false, false, false);
+    std::ranges::sort(names);
+    // The fragment stores no other text than the names that its map holds.
+    std::vector<std::string> expected, saved;
+    for (const std::wstring& name : names)
+        expected.push_back('"' + Hqx::MakeNarrowString(name) + '"');
+    const Texts before = TokensOf(root);
+    std::ranges::copy_if(before, std::back_inserter(saved), [](const std::string& token) { return token[0] == '"'; });
+    EXPECT_EQ(saved, expected);
+
+    ReloadGraph();
+    EXPECT_EQ(TokensOf(root), before);
+    for (const std::wstring& name : names)
+        EXPECT_EQ(root->FindVariable(name)->GetName(), name);
 }
 
 } // namespace

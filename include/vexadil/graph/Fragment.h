@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vexadil/graph/VariableName.h>
 #include <vexadil/object/Node.h>
 
 #include <map>
@@ -487,7 +488,7 @@ private:
     KZxNodes m_nodes;
 
     // Only the root's are used.
-    std::map<std::wstring, YlmRef<KZxScalar>> m_variables;
+    std::map<KZxVariableName, YlmRef<KZxScalar>, KZxVariableName::Less> m_variables;
     KZxDocumentVariableMap m_documentVariables;
     std::int32_t m_nextVariableName = 0;
     std::int32_t m_nextDimensionNumber = 0;

@@ -19,16 +19,20 @@ constexpr HqxError kNameHasBadCharacters(0xE01300CF, kSource, 842);
 
 // An entry whose scalar is gone counts as none.
 
-template <class Registry>
-YlmRef<KZxScalar> Find(const Registry& registry, const typename Registry::key_type& key) {
+template <class Registry, class Key>
+YlmRef<KZxScalar> Find(const Registry& registry, const Key& key) {
     const auto entry = registry.find(key);
     return entry == registry.end() ? nullptr : entry->second.GetTarget();
 }
 
-template <class Registry>
-void Register(Registry& registry, const typename Registry::key_type& key, YlmRef<KZxScalar> scalar) {
-    if (YlmRef<KZxScalar>& holder = registry[key]; !holder.HasTarget())
-        holder = std::move(scalar);
+/// Makes an empty entry for the key if there is none, and gives it the scalar unless it holds a live one.
+template <class Registry, class Key>
+void Register(Registry& registry, const Key& key, YlmRef<KZxScalar> scalar) {
+    auto entry = registry.lower_bound(key);
+    if (entry == registry.end() || registry.key_comp()(key, entry->first))
+        entry = registry.emplace_hint(entry, typename Registry::key_type(key), YlmRef<KZxScalar>());
+    if (!entry->second.HasTarget())
+        entry->second = std::move(scalar);
 }
 
 auto EntryOf(const KZxDocumentVariableMap& variables, const YlmRef<KZxScalar>& scalar) {
@@ -79,7 +83,12 @@ void KZxFragment::RegisterVariable(YlmRef<KZxScalar> scalar, const std::wstring&
 }
 
 bool KZxFragment::UnRegisterVariable(const std::wstring& name) {
-    return !name.empty() && Root().m_variables.erase(name) != 0;
+    auto& variables = Root().m_variables;
+    const auto entry = name.empty() ? variables.end() : variables.find(name);
+    if (entry == variables.end())
+        return false;
+    variables.erase(entry);
+    return true;
 }
 
 YlmRef<KZxScalar> KZxFragment::FindVariable(const std::wstring& name) const {
@@ -87,14 +96,10 @@ YlmRef<KZxScalar> KZxFragment::FindVariable(const std::wstring& name) const {
 }
 
 void KZxFragment::RemoveBogusMapEntries() {
-    std::vector<std::wstring> bogus;
-    for (const auto& [name, scalar] : m_variables) {
-        if (!scalar.HasTarget() || scalar->GetName() != name)
-            bogus.push_back(name);
-    }
     // From this fragment's own map: in the root's, the same name may be in good order.
-    for (const std::wstring& name : bogus)
-        m_variables.erase(name);
+    std::erase_if(m_variables, [](const auto& entry) {
+        return !entry.second.HasTarget() || !(entry.first == entry.second->GetName());
+    });
 }
 
 void KZxFragment::RegisterDocumentVariable(const HqxGUID& guid, YlmRef<KZxScalar> scalar) {
