@@ -7,6 +7,8 @@
 #include <Ojx/FeatureTag.h>
 
 #include <numeric>
+#include <random>
+#include <unordered_set>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -259,6 +261,50 @@ TEST_F(Fragments, FindEveryNodeByIdAfterRenumberingAndRemovals) {
     EXPECT_EQ(std::ranges::count_if(nodes, [](const YlmRef<KZxNode>& node) { return node.HasTarget(); }),
               std::ssize(root->GetNodes()));
     EXPECT_TRUE(root->GetNode(5, false).IsNull() && root->GetNode(15 << 16, false).IsNull());
+}
+
+TEST_F(Fragments, FindEveryNodeByIdThroughRandomRenumberingAndAReload) {
+    // Ids among those that the nodes hold, ids a little past them, which the id map may only take in later, and ids
+    // far off.
+    std::mt19937 random(7);
+    KZxNodes nodes;
+    for (int count = 0; count < 10; ++count)
+        nodes.push_back(State());
+    // An id far enough past the others to be hashed, then one that makes the array by id reach past it.
+    EXPECT_TRUE(root->ResetNodeId(nodes[0], 120) && root->ResetNodeId(nodes[1], 95));
+    EXPECT_TRUE(root->GetNode(120, false) == nodes[0] && root->GetNode(95, false) == nodes[1]);
+    const auto check = [&] {
+        std::unordered_set<std::uint32_t> held;
+        for (const YlmRef<KZxNode>& node : root->GetNodes()) {
+            held.insert(node->GetNodeId());
+            ASSERT_EQ(root->GetNode(node->GetNodeId(), false), node) << node->GetNodeId();
+        }
+        for (int probe = 0; probe < 50; ++probe) {
+            const std::uint32_t id = random() % (8 * root->GetNodes().size() + 600);
+            ASSERT_EQ(root->GetNode(id, false).IsNotNull(), held.contains(id) && id != 0) << id;
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        if (nodes.empty() || random() % 4 == 0) {
+            nodes.push_back(State());
+            continue;
+        }
+        const YlmRef<KZxNode>& node = nodes[random() % nodes.size()];
+        const auto near = static_cast<std::uint32_t>(4 * nodes.size() + 300);
+        const std::uint32_t id = random() % 16 == 0 ? 1000000 + random() % 1000 : 1 + random() % near;
+        if (random() % 8 == 0)
+            delete node.GetTarget();
+        else if (random() % 2 == 0)
+            root->ChangeNodeId(node, id);
+        else
+            root->ResetNodeId(node, id);
+        std::erase_if(nodes, [](const YlmRef<KZxNode>& each) { return !each.HasTarget(); });
+        if (step % 100 == 0)
+            check();
+    }
+    check();
+    ReloadGraph();
+    check();
 }
 
 TEST_F(Fragments, ATreeSharesItsCounters) {

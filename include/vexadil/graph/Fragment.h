@@ -326,27 +326,36 @@ private:
     friend class KZxNode;
     friend class KZxScalar;
 
-    /// Node ids to nodes, by open addressing: a node costs a slot in two arrays rather than a heap block of its own.
+    /// Node ids to nodes. The counter hands ids out in turn, so most ids of a table lie close together from 1 on:
+    /// those index an array, a slot each, and the others are found by open addressing, in a slot of two arrays.
     class NodeIdMap {
     public:
         /// Null without an entry.
         const YlmRef<KZxNode>* Find(std::uint32_t id) const;
-        /// Makes a null entry when there is none. Never called with id 0, which marks a free slot.
+        /// Makes a null entry when there is none, which the caller fills. Never called with id 0, which marks a free
+        /// slot.
         YlmRef<KZxNode>& operator[](std::uint32_t id);
         void Erase(std::uint32_t id);
         void Clear();
+        /// Makes room for so many nodes, whose ids are likely to run from 1.
         void Reserve(std::size_t count);
 
     private:
         /// Where the id is, or the free slot where it would go.
         std::size_t SlotOf(std::uint32_t id) const;
         std::size_t Home(std::uint32_t id) const;
+        /// Lets the array reach the id: it doubles at least, and takes over the hashed entries that it then reaches.
+        void Cover(std::size_t id);
+        void ReserveHashed(std::size_t count);
         void Resize(std::size_t slots);
 
-        std::vector<std::uint32_t> m_ids; ///< A power of two long, or empty. 0 marks a free slot.
+        std::vector<YlmRef<KZxNode>> m_byId; ///< A power of two long, or empty; null where there is no entry.
+        std::vector<std::uint32_t> m_ids;    ///< Of the ids past the array. A power of two long, or empty; 0 marks a
+                                             ///< free slot.
         std::vector<YlmRef<KZxNode>> m_nodes;
-        std::size_t m_count = 0;
-        int m_shift = 32; ///< Turns a hash into a slot: 32 less the bits of a slot number.
+        std::size_t m_inArray = 0; ///< Of the entries in the array.
+        std::size_t m_count = 0;   ///< Of the hashed entries.
+        int m_shift = 32;          ///< Turns a hash into a slot: 32 less the bits of a slot number.
     };
 
     bool IsRoot() const { return !m_parent.HasTarget(); }

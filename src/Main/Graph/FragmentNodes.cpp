@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <new>
 #include <unordered_set>
 
 namespace {
@@ -296,6 +297,10 @@ namespace {
 constexpr std::size_t kLoadNumerator = 4;
 constexpr std::size_t kLoadDenominator = 5;
 constexpr std::size_t kMinSlots = 16;
+/// An id goes to the array when it lies below twice the array's length, or twice the entries, and this many more; the
+/// array grows to reach it. Ids handed out in turn all do, and the array holds them in less room than the hashed slots
+/// would; after a jump of the counter, the array catches up once the entries have.
+constexpr std::size_t kArrayReach = 64;
 
 } // namespace
 
@@ -313,6 +318,8 @@ std::size_t KZxFragment::NodeIdMap::SlotOf(std::uint32_t id) const {
 }
 
 const YlmRef<KZxNode>* KZxFragment::NodeIdMap::Find(std::uint32_t id) const {
+    if (id < m_byId.size())
+        return m_byId[id].IsNotNull() ? &m_byId[id] : nullptr;
     if (m_count == 0 || id == 0)
         return nullptr;
     const std::size_t slot = SlotOf(id);
@@ -320,8 +327,15 @@ const YlmRef<KZxNode>* KZxFragment::NodeIdMap::Find(std::uint32_t id) const {
 }
 
 YlmRef<KZxNode>& KZxFragment::NodeIdMap::operator[](std::uint32_t id) {
+    if (id >= m_byId.size() && id < 2 * std::max(m_byId.size(), m_inArray + m_count + 1) + kArrayReach)
+        Cover(id);
+    if (id < m_byId.size()) {
+        if (m_byId[id].IsNull())
+            ++m_inArray;
+        return m_byId[id];
+    }
     if (m_count + 1 > m_ids.size() * kLoadNumerator / kLoadDenominator)
-        Reserve(m_count + 1);
+        ReserveHashed(m_count + 1);
     const std::size_t slot = SlotOf(id);
     if (m_ids[slot] == 0) {
         m_ids[slot] = id;
@@ -331,6 +345,12 @@ YlmRef<KZxNode>& KZxFragment::NodeIdMap::operator[](std::uint32_t id) {
 }
 
 void KZxFragment::NodeIdMap::Erase(std::uint32_t id) {
+    if (id < m_byId.size()) {
+        if (m_byId[id].IsNotNull())
+            --m_inArray;
+        m_byId[id] = nullptr;
+        return;
+    }
     if (m_count == 0 || id == 0)
         return;
     const std::size_t mask = m_ids.size() - 1;
@@ -351,12 +371,33 @@ void KZxFragment::NodeIdMap::Erase(std::uint32_t id) {
 }
 
 void KZxFragment::NodeIdMap::Clear() {
+    std::ranges::fill(m_byId, nullptr);
     std::ranges::fill(m_ids, 0u);
     std::ranges::fill(m_nodes, nullptr);
+    m_inArray = 0;
     m_count = 0;
 }
 
 void KZxFragment::NodeIdMap::Reserve(std::size_t count) {
+    if (count >= m_byId.size())
+        Cover(count);
+}
+
+void KZxFragment::NodeIdMap::Cover(std::size_t id) {
+    const std::size_t before = m_byId.size();
+    m_byId.resize(std::max(std::bit_ceil(id + 1), 2 * before));
+    if (m_count == 0)
+        return;
+    // No hashed id may lie below the array's end, where nobody would look for it.
+    try {
+        Resize(m_ids.size());
+    } catch (const std::bad_alloc&) {
+        m_byId.resize(before);
+        throw;
+    }
+}
+
+void KZxFragment::NodeIdMap::ReserveHashed(std::size_t count) {
     std::size_t slots = std::max(m_ids.size(), kMinSlots);
     while (count > slots * kLoadNumerator / kLoadDenominator)
         slots *= 2;
@@ -371,10 +412,16 @@ void KZxFragment::NodeIdMap::Resize(std::size_t slots) {
     std::swap(nodes, m_nodes);
     m_shift = 32 - std::countr_zero(slots);
     for (std::size_t old = 0; old < ids.size(); ++old) {
-        if (ids[old] != 0) {
-            const std::size_t slot = SlotOf(ids[old]);
-            m_ids[slot] = ids[old];
-            m_nodes[slot] = std::move(nodes[old]);
+        if (ids[old] == 0)
+            continue;
+        if (ids[old] < m_byId.size()) {
+            m_byId[ids[old]] = std::move(nodes[old]);
+            ++m_inArray;
+            --m_count;
+            continue;
         }
+        const std::size_t slot = SlotOf(ids[old]);
+        m_ids[slot] = ids[old];
+        m_nodes[slot] = std::move(nodes[old]);
     }
 }
