@@ -10,6 +10,7 @@
 #include <bit>
 #include <cfenv>
 #include <cfloat>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -76,6 +77,22 @@ TEST(Tokenizer, ReadsEveryFormOfNumber) {
                   std::tuple(precision, format, length));
         EXPECT_EQ(number.next->start == number.end ? number.next->text : L"", unit);
     }
+}
+
+TEST(Tokenizer, CutsALongTextOfNumbersAndBlanksInTimeThatGrowsWithItsLength) {
+    // Each number is read up to its end and no further: read to the end of the text at each, these would take many
+    // seconds.
+    std::wstring text;
+    for (int i = 0; i < 50000; ++i)
+        text += L"1 22 ";
+    const auto started = std::chrono::steady_clock::now();
+    const KZxExprTokenLifetime chain(KZxUnitEquationParser::Tokenizer(text));
+    const auto taken = std::chrono::steady_clock::now() - started;
+    int numbers = 0;
+    for (const KZxExprToken* token = chain.Head(); token; token = token->next)
+        numbers += token->Type() == KZxExprToken::Number ? 1 : 0;
+    EXPECT_EQ(numbers, 100000);
+    EXPECT_LT(taken, std::chrono::seconds(2));
 }
 
 double NumberOf(const std::wstring& text) {

@@ -258,17 +258,19 @@ std::optional<Number> ReadDegreesMinutesSeconds(Scanner& scanner) {
 
 using Reader = std::optional<Number> (*)(Scanner&);
 
-/// Whether the reader can take anything at a digit. Apart from a decimal number, every form is digits and blanks up to
-/// a mark: a fraction's bar, a foot or inch mark or the bar of the inches' fraction, or the minute mark after the
-/// degrees; a reader whose mark cannot follow would take nothing.
+/// Whether the reader can take anything at a digit. Apart from a decimal number, every form begins with at most two
+/// runs of digits, each with blanks after it, and then a mark: a fraction's bar, a foot or inch mark or the bar of the
+/// inches' fraction, or the minute mark after the degrees; a reader whose mark cannot follow would take nothing. Only
+/// those two runs are looked at, so that a long text of numbers and blanks is not read to its end at each number.
 bool MayTake(Reader read, const Scanner& start, const KZxTextMarks& marks) {
     if (read == ReadDecimal)
         return true;
     if (read == ReadDegreesMinutesSeconds)
         return marks.lastFootMark != std::wstring::npos && static_cast<int>(marks.lastFootMark) > start.Position();
     Scanner ahead = start;
-    while (ahead.AtDigit() || KZxCharacters::IsSpace(ahead.Peek()))
-        ahead.Take(ahead.Peek());
+    ahead.SkipDigits();
+    ahead.SkipSpace().SkipDigits();
+    ahead.SkipSpace();
     const wchar_t mark = ahead.Peek();
     return mark == L'/' || (read == ReadArchitectural && (mark == kFootCharacter || mark == kInchCharacter));
 }
