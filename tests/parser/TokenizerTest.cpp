@@ -13,7 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,30 @@ TEST(Tokenizer, CutsALongTextOfNumbersAndBlanksInTimeThatGrowsWithItsLength) {
         numbers += token->Type() == KZxExprToken::Number ? 1 : 0;
     EXPECT_EQ(numbers, 100000);
     EXPECT_LT(taken, std::chrono::seconds(2));
+}
+
+/// A host's token that asks for more alignment than the library's own.
+struct alignas(64) WideToken : KZxExprToken {
+    using KZxExprToken::KZxExprToken;
+};
+
+TEST(Tokenizer, MakesAHostsTokensInEveryFormOfNew) {
+    std::vector<std::unique_ptr<KZxExprToken>> tokens;
+    for (int i = 0; i < 8; ++i) {
+        tokens.emplace_back(new KZxExprToken(KZxExprToken::Name));
+        tokens.emplace_back(new (std::nothrow) KZxExprToken(KZxExprToken::Name));
+        ASSERT_NE(tokens.back(), nullptr);
+    }
+    std::vector<std::unique_ptr<WideToken>> wide;
+    for (int i = 0; i < 8; ++i) {
+        wide.emplace_back(new WideToken(KZxExprToken::Name));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.back().get()) % alignof(WideToken), 0u);
+    }
+    alignas(KZxExprToken) std::byte place[sizeof(KZxExprToken)];
+    KZxExprToken* placed = new (place) KZxExprToken(KZxExprToken::Name, 0, 2, L"kg");
+    EXPECT_EQ(static_cast<void*>(placed), static_cast<void*>(place));
+    EXPECT_EQ(KZxExprTokenLifetime(KZxUnitEquationParser::Tokenizer(L"kg")).Head()->next->text, placed->text);
+    placed->~KZxExprToken();
 }
 
 double NumberOf(const std::wstring& text) {

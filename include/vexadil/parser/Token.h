@@ -4,6 +4,7 @@
 #include <vexadil/units/DisplaySettings.h>
 
 #include <list>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,17 @@ public:
     /// deletes a token for each word and sign.
     static void* operator new(std::size_t size);
     static void operator delete(void* room, std::size_t size) noexcept;
+    // The other forms, which these would hide from a host's code, are the global ones.
+    static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+        return ::operator new(size, tag);
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+    static void* operator new(std::size_t size, void* place) noexcept { return ::operator new(size, place); }
+    static void operator delete(void* room, const std::nothrow_t& tag) noexcept { ::operator delete(room, tag); }
+    static void operator delete(void* room, std::size_t size, std::align_val_t alignment) noexcept {
+        ::operator delete(room, size, alignment);
+    }
+    static void operator delete(void* room, void* place) noexcept { ::operator delete(room, place); }
 
     TokenIdentifier Type() const { return type; }
     double GetValue() const { return value; }
