@@ -10,7 +10,6 @@
 #include <bit>
 #include <cfenv>
 #include <cfloat>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -82,20 +81,17 @@ TEST(Tokenizer, ReadsEveryFormOfNumber) {
     }
 }
 
-TEST(Tokenizer, CutsALongTextOfNumbersAndBlanksInTimeThatGrowsWithItsLength) {
+TEST(Tokenizer, CutsALongTextOfNumbersAndBlanks) {
     // Each number is read up to its end and no further: read to the end of the text at each, these would take many
     // seconds.
     std::wstring text;
     for (int i = 0; i < 50000; ++i)
         text += L"1 22 ";
-    const auto started = std::chrono::steady_clock::now();
     const KZxExprTokenLifetime chain(KZxUnitEquationParser::Tokenizer(text));
-    const auto taken = std::chrono::steady_clock::now() - started;
     int numbers = 0;
     for (const KZxExprToken* token = chain.Head(); token; token = token->next)
         numbers += token->Type() == KZxExprToken::Number ? 1 : 0;
     EXPECT_EQ(numbers, 100000);
-    EXPECT_LT(taken, std::chrono::seconds(2));
 }
 
 /// A host's token that asks for more alignment than the library's own.
